@@ -19,8 +19,10 @@ function(qzt_library name)
   endif()
 endfunction()
 
-# One test program per library, from every .cpp in tests/<name>.
+# One test program per library, from every .cpp in tests/<name>. The tests of a library
+# given SERIAL never run at the same time as each other (they share ports or devices).
 function(qzt_tests name)
+  cmake_parse_arguments(arg "SERIAL" "" "" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -28,6 +30,10 @@ function(qzt_tests name)
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE qzt_${name} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(lock "")
+  if(arg_SERIAL)
+    set(lock RESOURCE_LOCK ${name})
+  endif()
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QZT_TEST_TOOLS=${CMAKE_BINARY_DIR}/bin")
+    PROPERTIES ENVIRONMENT "QZT_TEST_TOOLS=${CMAKE_BINARY_DIR}/bin" ${lock})
 endfunction()

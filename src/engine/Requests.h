@@ -1,0 +1,28 @@
+#pragma once
+// The one mailbox from the engine cycle to the main thread, and the flags both sides read.
+#include <atomic>
+
+namespace qzt {
+
+enum RunnerRequestCode : int {
+  RequestNone = 0,
+  RequestRunFinished = 9,
+  RequestTimeTableRowDue = 10,
+  RequestStartUpFinished = 11,
+  RequestAnnualRunFinished = 19,
+  RequestContactEvent = 20,
+  RequestTimecodeAppeared = 30,
+  RequestTimecodeLost = 31,
+};
+
+// Posted by the engine, acted on and cleared by the next main tick. While a request is
+// pending the engine skips the schedulers and the runner.
+struct EngineMailbox {
+  std::atomic<int> RunnerRequest{RequestNone};
+  std::atomic<bool> ProgramEnded{false};
+  std::atomic<bool> AcceptTimer{false};     // "T"
+  std::atomic<bool> AcceptInputs{false};    // "I"
+  std::atomic<bool> AcceptTimecode{false};  // "C"
+};
+
+}  // namespace qzt
