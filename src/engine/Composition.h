@@ -141,6 +141,16 @@ class Composition {
     std::minstd_rand engine_{20240601u};
   };
 
+  // How a channel other than a Crossfade channel is composed in this frame.
+  struct ChannelPlan {
+    enum Type : uint8_t { Cut, Bit16, Undriven };
+    uint16_t Channel;
+    Type Kind;
+  };
+
+  void PlanChannels();
+  void ComposePart(const LevelFrame& from, const LevelFrame& to, double wOut, double wIn,
+                   double factor, LevelFrame& now) const;
   void StepChaseCounters(ChasePart& part);
   void AdvanceChase(ChasePart& part);
   void LoadChaseStep(ChasePart& part);
@@ -157,6 +167,9 @@ class Composition {
   int chasePartCount_;
   ScenePart scenes_[kParts];
   ChasePart chases_[kParts];
+  ChannelPlan specials_[kChannels];
+  int specialCount_ = 0;
+  bool chaseMerged_[kParts] = {};
   LevelFrame merge_{};
   LevelFrame control_{};
   LevelFrame output_{};
