@@ -1,0 +1,172 @@
+#pragma once
+// The settings of the running system, gathered from three places: the program INI
+// (installation: display, editor, dialogs, window), the data-set INI (devices and network;
+// it travels with the data set) and the ENV record of the data set. Device settings are
+// written to both INI files, so that the program INI always carries the latest values too.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "showdata/DataSetFiles.h"
+#include "showdata/DialogPlacement.h"
+#include "showdata/Records.h"
+#include "util/IniFile.h"
+
+namespace qzt {
+
+inline constexpr const char* kProgramIniName = "QZT.INI";
+inline constexpr const char* kDataSetIniName = "MRVQDAT.INI";
+inline constexpr const char* kTitleBitmapName = "MRVTITL.BMP";
+inline constexpr const char* kWallImageName = "MRVWALL.BMP";
+inline constexpr const char* kPaletteImageName = "PALETTE.BMP";
+
+std::string ProgramIniPath(const std::string& programFolder);  // folder + "QZT.INI"
+std::string DataSetIniPath(const std::string& programFolder);  // folder + "MRVQDAT.INI"
+
+// Defaults of the settings.
+inline constexpr const char* kDefaultCopyright = "Copyright (C) Morvath/QZT";
+// Reports are opened with the desktop's program for the file; started without a shell.
+inline constexpr const char* kDefaultEditor = "xdg-open";
+inline constexpr int kDefaultDispInterval = 60;
+inline constexpr int kMinDispInterval = 50;
+inline constexpr int kDefaultAreaNo = 13;
+inline constexpr int kDefaultRxUniverse = 5;
+inline constexpr int kDefaultTxUniverse = 0;
+inline constexpr int kDefaultTestStepTime = 100;
+inline constexpr int kDefaultDispSize = 320;
+inline constexpr int kMinDispSize = 320;
+inline constexpr int kDefaultOscLocalPort = 8000;
+inline constexpr int kSntpServerKeys = 10;
+inline constexpr const char* kDefaultSntpServers[4] = {
+    "ntp.nict.jp", "ntp.jst.mfeed.ad.jp", "time.google.com", "pool.ntp.org"};
+
+// Sections and keys that other parts of the system read or write themselves.
+inline constexpr const char* kGeneral = "General";
+inline constexpr const char* kTimeCodeSection = "TimeCode";
+inline constexpr const char* kComPortSection = "ComPort";
+inline constexpr const char* kMidiPortSection = "MidiPort";
+inline constexpr const char* kOscSection = "OSC";
+inline constexpr const char* kSntpSection = "SNTP";
+inline constexpr const char* kClearRxDataKey = "ClearRxData";
+inline constexpr const char* kOutDriverKey = "OutDriver";
+inline constexpr const char* kInDriverKey = "InDriver";
+inline constexpr const char* kLocalPortKey = "LocalPort";
+
+// Whether creating the settings may write: a tool that only looks at a data set opens it
+// ReadOnly, and then no file or folder is created or changed.
+enum class SettingsAccess { ReadWrite, ReadOnly };
+
+// What reloading the data-set settings re-opens, in this order. Each hook is called when set.
+struct DataSetReloadHooks {
+  std::function<void(int rxUniverse, int txUniverse)> SetArtNetPortAddresses;
+  std::function<void()> ReleaseTimeCode;                  // reader, then generator
+  std::function<void(int timeCodeType)> InitialiseTimeCode;  // reader, then generator
+  std::function<void(bool clearRxData)> SetClearRxData;
+  std::function<void(int localPort)> SetOscDefaultPort;   // used when the listener next starts
+  std::function<void(int outDriver)> ReopenMidiOutput;    // close, then open this device
+  std::function<void(int inDriver)> ReopenMidiInput;
+  std::function<void(const std::vector<std::string>& servers)> SetSntpServers;  // replaces
+};
+
+class EnvironmentData {
+ public:
+  // Reads both INI files of `programFolder` (a missing '/' is added), migrating the device
+  // settings into a data-set INI that has no [General] yet, and builds the file lists.
+  // The ENV record gets its defaults; the data-set load reads the ENV file afterwards.
+  explicit EnvironmentData(std::string programFolder,
+                           SettingsAccess access = SettingsAccess::ReadWrite);
+
+  IniFile ProgramIni;
+  IniFile DataSetIni;
+
+  std::string DataFolder;       // the program folder, with '/': the data-set files are here
+  std::string WallImage;        // [General] WallImage
+  std::string TitleBitmapPath;  // DataFolder + "MRVTITL.BMP"
+  std::string Copyright;
+  std::string Editor;
+  std::vector<std::string> SoundList;   // SOUND/*.WAV, *.MP3
+  std::vector<std::string> DmxHdrList;  // DMXHDR/*.DAT
+
+  bool BeepOn = true;
+  bool NotAskClose = false;
+  bool UseSNTP = false;
+  bool HoldBySpace = false;
+  bool ExChasePart = false;
+
+  int DispInterval = kDefaultDispInterval;
+  int RxUniverse = kDefaultRxUniverse;
+  int TxUniverse = kDefaultTxUniverse;
+  int AreaNo = kDefaultAreaNo;
+  int MSC_ID_No = 0;
+  int TestStepTime = kDefaultTestStepTime;
+  int TestXfdTime = 0;
+  int TimeCodeType = 0;  // [TimeCode] CodeType: 0 SMPTE (LTC), 1 MTC
+
+  // The palette picture is loaded by the desktop shell; here are its name as stored, its
+  // absolute name and whether that file exists.
+  std::string PaletteImageFile;
+  std::string PaletteImagePath;
+  bool PaletteImageFound = false;
+  int DispSize = kDefaultDispSize;
+  int PaletteRepN = 1;
+  int PaletteSel0 = 0;
+  int PaletteSel1 = kChannels - 1;
+  int BitMode = 0;
+  int Interval = 3;
+  int GradationSel0 = 0;
+  int GradationSel1 = kChannels - 1;
+  int GradationMode = 2;
+
+  EnvRecord Env{};
+
+  DataSetReloadHooks ReloadHooks;
+
+  // 3 chase parts, or 5 with ExChasePart.
+  int ChasePartCount() const { return ExChasePart ? 5 : 3; }
+  bool IsReadOnly() const { return access_ == SettingsAccess::ReadOnly; }
+
+  // What the ENV save takes: the runner's current top cue, end cue and mode, and AreaNo.
+  EnvSaveInput EnvSaveInputFor(const LastRunParams& runner) const;
+
+  // The ENV record (LastRun from `runner`, except its program), then every INI key.
+  bool SaveAllSettings(const LastRunParams& runner);
+  // Every INI key of a full save, then the program INI flushed; the ENV record not.
+  bool SaveIniSettings();
+
+  // Re-reads the data-set INI after a data set was copied into the program folder and
+  // applies it through ReloadHooks.
+  void ReloadDataSetSettings();
+
+  // One key to both INI files, the data-set INI first. False when either write failed.
+  bool WriteIntegerBoth(std::string_view section, std::string_view key, int value);
+  bool WriteBoolBoth(std::string_view section, std::string_view key, bool value);
+  bool WriteStringBoth(std::string_view section, std::string_view key, std::string_view value);
+
+  // [SNTP] ServerList1..10 of the data-set INI: 1..4 default to the public servers, 5..10
+  // to nothing; empty names are left out.
+  std::vector<std::string> ReadSntpServerList() const;
+  // ServerList1..n to both files; the keys after n up to 10 are emptied, so that a removed
+  // server does not come back at the next start.
+  bool WriteSntpServerList(const std::vector<std::string>& servers);
+
+  bool SaveDialogPlacement(std::string_view prefix, const DialogPlacement& placement);
+  bool RestoreDialogPlacement(std::string_view prefix, DialogPlacement& placement) const;
+
+  // A relative name gets the program folder in front. True when the file exists.
+  bool MakeAbsoluteFileName(std::string& fileName) const;
+
+  void RescanSoundList();
+  void RescanDmxHdrList();
+
+ private:
+  void MigrateDeviceSettings();
+  void ReadProgramSettings();
+  void ReadDataSetGeneral(const IniFile& source);
+  void ReadEditAndPaletteSettings();
+
+  SettingsAccess access_;
+};
+
+}  // namespace qzt
