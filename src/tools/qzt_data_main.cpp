@@ -1,12 +1,25 @@
-// qzt-data: the data tool for operators and scripts (init, info, report).
+// qzt-data: the data tool for operators and scripts.
 #include <cstdio>
+#include <string>
+
+#include "tools/DataToolCommands.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: qzt-data init DIR | info DIR | report KIND DIR OUT\n"
+               "  KIND: scenes, dump, chases, cue1..cue8, timetables, annual, patch\n");
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argv;
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: qzt-data init DIR | info DIR | report KIND DIR OUT\n");
-    return 2;
-  }
-  std::fprintf(stderr, "qzt-data: not built yet\n");
-  return 2;
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "init" && argc == 3) return qzt::RunInit(argv[2]);
+  if (command == "info" && argc == 3) return qzt::RunInfo(argv[2]);
+  if (command == "report" && argc == 5) return qzt::RunReport(argv[2], argv[3], argv[4]);
+  return Usage();
 }

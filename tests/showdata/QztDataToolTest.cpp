@@ -1,0 +1,235 @@
+// Runs the built qzt-data program on temporary folders.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "showdata/DataSetFiles.h"
+#include "showdata/Reports.h"
+#include "showdata/ShowData.h"
+#include "util/FileIo.h"
+#include "util/IniFile.h"
+#include "util/ShiftJis.h"
+
+extern char** environ;
+
+namespace qzt {
+namespace {
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs qzt-data with `args`; stdout and stderr go to files in `scratch`.
+ToolResult RunTool(const TempFolder& scratch, const std::vector<std::string>& args) {
+  const char* tools = std::getenv("QZT_TEST_TOOLS");
+  std::string program = std::string(tools ? tools : ".") + "/qzt-data";
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const std::string outPath = scratch.Path("tool.out"), errPath = scratch.Path("tool.err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ToolResult result;
+  pid_t pid;
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
+    return result;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = ReadWholeFile(outPath).value_or("");
+  result.err = ReadWholeFile(errPath).value_or("");
+  return result;
+}
+
+// Name, size and modification time of everything below `folder`.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string state = e.is_directory() ? "dir" : std::to_string(e.file_size());
+    state += " " + std::to_string(e.last_write_time().time_since_epoch().count());
+    files[e.path().string()] = state;
+  }
+  return files;
+}
+
+template <typename T>
+T At(const std::string& bytes, std::size_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+std::string File(const TempFolder& dir, const char* ext) {
+  return ReadWholeFile(dir.Path(std::string("MRVQDAT.") + ext)).value_or("");
+}
+
+TEST(QztDataTool, InitWritesEveryFileOfANewDataSet) {
+  TempFolder dir, scratch;
+  ToolResult r = RunTool(scratch, {"init", dir.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  const std::map<std::string, std::size_t> sizes = {
+      {"ENV", 227},     {"SCN", 1070000}, {"CHS", 84400}, {"CUE", 464328}, {"TPR", 107808},
+      {"SHD", 105984},  {"EVT", 2860},    {"PAT", 1045},  {"ATR", 512},    {"LMT", 512}};
+  for (const auto& [ext, size] : sizes) {
+    EXPECT_EQ(FileSize(dir.Path("MRVQDAT." + ext)).value_or(0), size) << ext;
+  }
+  const std::string scn = File(dir, "SCN"), chs = File(dir, "CHS"), cue = File(dir, "CUE");
+  const std::string tpr = File(dir, "TPR"), pat = File(dir, "PAT"), evt = File(dir, "EVT");
+  const std::string env = File(dir, "ENV"), lmt = File(dir, "LMT");
+  EXPECT_EQ(At<int16_t>(scn, 1999 * 535), -1);                 // last slot free
+  EXPECT_EQ(At<int16_t>(chs, 199 * 422 + 22 + 2 * 199), -1);   // last step of chase 200
+  EXPECT_EQ(At<int16_t>(cue, 41), 1);                          // program 1 line 0: blank
+  EXPECT_EQ(At<uint32_t>(cue, 41 + 2), 10u);                   // ... CueNo 10
+  EXPECT_EQ(At<uint32_t>(cue, 7 * (41 + 29 * 2000) + 41 + 29 * 1999 + 2), 20000u);
+  EXPECT_EQ(ReadSjisField(tpr.data() + 31 * 3369, 41), "no name");
+  EXPECT_EQ(At<int16_t>(pat, 21 + 2 * 511), 511);
+  EXPECT_EQ(lmt, std::string(512, '\xFF'));
+  EXPECT_EQ(At<int16_t>(evt, 22), 4);       // entry 1
+  EXPECT_EQ(At<int16_t>(evt, 2 * 22), 1);   // entry 2
+  EXPECT_EQ(ReadSjisField(env.data() + 29, 21), "no name");
+  EXPECT_EQ(ReadSjisField(env.data(), 21), ProductVersionText());
+
+  IniFile dataSetIni(dir.Path("MRVQDAT.INI"));
+  EXPECT_EQ(dataSetIni.ReadString("General", "AreaNo", ""), "13");
+  EXPECT_EQ(dataSetIni.ReadString("TimeCode", "CodeType", ""), "0");
+  EXPECT_EQ(IniFile(dir.Path("QZT.INI")).ReadString("Gradation", "GradationMode", ""), "2");
+}
+
+TEST(QztDataTool, InitKeepsTheEnvRecordButItsTitleAndKeepsTheCueCapacity) {
+  TempFolder dir, scratch;
+  EnvRecord env;
+  SetEnvRecordDefaults(env);
+  WriteSjisField(env.DataTitle, kNameWidth, "旧ショー");
+  env.GenLevel = 77;
+  ASSERT_TRUE(WriteEnvFile(dir.path(), env));
+  ASSERT_TRUE(WriteFileAtomic(dir.Path("MRVQDAT.CUE"), std::string(kCueFileSizeExtended, '\0')));
+  ASSERT_TRUE(WriteFileAtomic(dir.Path("MRVQDAT.SCN"), "old scenes"));
+
+  ToolResult r = RunTool(scratch, {"init", dir.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FileSize(dir.Path("MRVQDAT.CUE")).value_or(0), kCueFileSizeExtended);
+  EXPECT_EQ(FileSize(dir.Path("MRVQDAT.SCN")).value_or(0), kScnFileSize);
+  const std::string bytes = File(dir, "ENV");
+  EXPECT_EQ(ReadSjisField(bytes.data() + 29, 21), "no name");
+  EXPECT_EQ(static_cast<uint8_t>(bytes[50]), 77);
+}
+
+TEST(QztDataTool, InfoShowsWhatTheDataSetHoldsAndChangesNothing) {
+  TempFolder dir, scratch;
+  auto data = std::make_unique<ShowData>();
+  data->FindOrCreateScene(5);
+  data->FindOrCreateScene(10);
+  data->Chases.Records[3].StepCount = 1;
+  data->Chases.Records[3].Steps[0] = 0;
+  data->Cues.Lines[2][1].Type = CueTypeScene;
+  data->Cues.Lines[2][2].Type = CueTypeComment;
+  WriteSjisField(data->Cues.CueProgramName[2], kLongNameWidth, "第三幕");
+  data->TimeTables.Tables[4].Entries[0].Kind = kEntryStartUp;
+  data->Annual.Entries[0].FirstDate = PackDate(2026, 12, 24);
+  EnvRecord env;
+  SetEnvRecordDefaults(env);
+  WriteSjisField(env.DataTitle, kNameWidth, "冬の公演");
+  // The ENV record carries no version text: the program's load would rewrite it.
+  ASSERT_TRUE(SaveAllTables(dir.path(), *data, env, EnvSaveInput{}));
+  const auto before = Snapshot(dir.path());
+
+  ToolResult r = RunTool(scratch, {"info", dir.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("title: 冬の公演\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("scenes: 2 of 2000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("chases: 1 of 200\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("max cues: 2000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cue program 1: 1 lines"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cue program 3: 3 lines  第三幕\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("time tables: 1 of 32\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("annual timer entries: 1 of 256\n"), std::string::npos) << r.out;
+  // No INI migration, no SOUND or DMXHDR folder, no ENV version update.
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+TEST(QztDataTool, ReportWritesTheSameBytesAsTheReportBuilder) {
+  TempFolder dir, scratch;
+  ASSERT_EQ(RunTool(scratch, {"init", dir.path()}).exitCode, 0);
+  const auto before = Snapshot(dir.path());
+  for (const char* kind : {"cue1", "patch", "timetables"}) {
+    std::string out = scratch.Path(std::string(kind) + ".txt");
+    ToolResult r = RunTool(scratch, {"report", kind, dir.path(), out});
+    ASSERT_EQ(r.exitCode, 0) << kind << ": " << r.err;
+    auto data = std::make_unique<ShowData>();
+    EnvRecord env;
+    LoadAllResult loaded;
+    ASSERT_TRUE(LoadAll(dir.path(), *data, env, loaded));
+    EXPECT_EQ(ReadWholeFile(out).value_or(""),
+              BuildReport(ParseReportKind(kind).value(), *data, env.TimeUnit))
+        << kind;
+  }
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+TEST(QztDataTool, FailuresSayWhatFailedAndExitNonZero) {
+  TempFolder dir, scratch;
+  ASSERT_EQ(RunTool(scratch, {"init", dir.path()}).exitCode, 0);
+
+  ToolResult r = RunTool(scratch, {"report", "patch", dir.path(), dir.Path("no-folder/out.txt")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("out.txt"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+
+  std::filesystem::resize_file(dir.Path("MRVQDAT.SCN"), 1069999);
+  const auto shortScn = Snapshot(dir.path());
+  for (const char* command : {"info", "report"}) {
+    std::vector<std::string> args = {command, dir.path()};
+    if (std::string(command) == "report") {
+      args = {"report", "scenes", dir.path(), scratch.Path("scenes.txt")};
+    }
+    r = RunTool(scratch, args);
+    EXPECT_EQ(r.exitCode, 1) << command;
+    EXPECT_NE(r.err.find("MRVQDAT.SCN"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1069999"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  EXPECT_FALSE(FileExists(scratch.Path("scenes.txt")));
+  EXPECT_EQ(Snapshot(dir.path()), shortScn);
+
+  ASSERT_EQ(RunTool(scratch, {"init", dir.path()}).exitCode, 0);
+  ASSERT_TRUE(std::filesystem::remove(dir.Path("MRVQDAT.LMT")));
+  r = RunTool(scratch, {"info", dir.path()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("MRVQDAT.LMT is missing"), std::string::npos) << r.err;
+
+  for (const char* command : {"info", "init"}) {
+    r = RunTool(scratch, {command, dir.Path("no-such-folder")});
+    EXPECT_EQ(r.exitCode, 1) << command;
+    EXPECT_NE(r.err.find("no-such-folder"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("no-such-folder")));
+
+  EXPECT_EQ(RunTool(scratch, {"report", "cue9", dir.path(), scratch.Path("x.txt")}).exitCode, 2);
+  EXPECT_EQ(RunTool(scratch, {"info"}).exitCode, 2);
+  EXPECT_EQ(RunTool(scratch, {"backup", dir.path()}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace qzt
