@@ -44,24 +44,6 @@ bool ReadWhatIsThere(const std::string& path, void* dst, std::size_t size) {
   return true;
 }
 
-bool LoadAttributes(const std::string& folder, ShowData& data) {
-  return ReadWhatIsThere(DataFilePath(folder, DataFile::Atr), data.Attributes.Attr, kAtrFileSize);
-}
-
-bool LoadLimits(const std::string& folder, ShowData& data) {
-  return ReadWhatIsThere(DataFilePath(folder, DataFile::Lmt), data.Attributes.Limit, kLmtFileSize);
-}
-
-bool SaveAttributes(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Atr),
-                         Bytes(data.Attributes.Attr, kAtrFileSize));
-}
-
-bool SaveLimits(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Lmt),
-                         Bytes(data.Attributes.Limit, kLmtFileSize));
-}
-
 bool VersionTextIs(const EnvRecord& env, const std::string& sjis) {
   std::size_t len = 0;
   while (len < kNameWidth && env.VersionText[len] != '\0') ++len;
@@ -217,6 +199,14 @@ bool LoadPatch(const std::string& folder, ShowData& data) {
   return true;
 }
 
+bool LoadAttributes(const std::string& folder, ShowData& data) {
+  return ReadWhatIsThere(DataFilePath(folder, DataFile::Atr), data.Attributes.Attr, kAtrFileSize);
+}
+
+bool LoadLimits(const std::string& folder, ShowData& data) {
+  return ReadWhatIsThere(DataFilePath(folder, DataFile::Lmt), data.Attributes.Limit, kLmtFileSize);
+}
+
 bool LoadAttributesAndLimits(const std::string& folder, ShowData& data) {
   return LoadAttributes(folder, data) && LoadLimits(folder, data);
 }
@@ -298,6 +288,16 @@ bool SavePatch(const std::string& folder, const ShowData& data) {
                 static_cast<uint16_t>(data.Patch.Stored[i]));
   }
   return WriteFileAtomic(DataFilePath(folder, DataFile::Pat), Bytes(bytes, sizeof(bytes)));
+}
+
+bool SaveAttributes(const std::string& folder, const ShowData& data) {
+  return WriteFileAtomic(DataFilePath(folder, DataFile::Atr),
+                         Bytes(data.Attributes.Attr, kAtrFileSize));
+}
+
+bool SaveLimits(const std::string& folder, const ShowData& data) {
+  return WriteFileAtomic(DataFilePath(folder, DataFile::Lmt),
+                         Bytes(data.Attributes.Limit, kLmtFileSize));
 }
 
 bool SaveAttributesAndLimits(const std::string& folder, const ShowData& data) {

@@ -103,6 +103,8 @@ bool LoadTimeTables(const std::string& folder, ShowData& data);   // must open
 bool LoadAnnualTimer(const std::string& folder, ShowData& data);  // must open
 bool LoadPatch(const std::string& folder, ShowData& data);        // stored and effective patch
 bool LoadAttributesAndLimits(const std::string& folder, ShowData& data);  // ATR then LMT
+bool LoadAttributes(const std::string& folder, ShowData& data);   // ATR alone, must open
+bool LoadLimits(const std::string& folder, ShowData& data);       // LMT alone, must open
 bool LoadEvents(const std::string& folder, ShowData& data);       // must open
 
 // --- saving (whole files, atomic; false leaves the old file untouched) ---
@@ -115,6 +117,8 @@ bool SaveAnnualTimer(const std::string& folder, const ShowData& data);
 bool SaveEvents(const std::string& folder, const ShowData& data);
 bool SavePatch(const std::string& folder, const ShowData& data);  // the stored patch
 bool SaveAttributesAndLimits(const std::string& folder, const ShowData& data);  // ATR and LMT
+bool SaveAttributes(const std::string& folder, const ShowData& data);  // ATR alone
+bool SaveLimits(const std::string& folder, const ShowData& data);      // LMT alone
 // Every table and the ENV record: SCN, CHS, CUE, TPR, SHD, EVT, PAT, ATR, LMT, ENV. Tries
 // them all; false when any failed, `failed` (optional) names the first.
 bool SaveAllTables(const std::string& folder, const ShowData& data, EnvRecord& env,

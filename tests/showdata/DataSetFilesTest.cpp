@@ -273,6 +273,15 @@ TEST_F(DataSetFilesTest, AMissingTableFailsTheLoadAtThatFile) {
   }
 }
 
+TEST_F(DataSetFilesTest, AFolderInPlaceOfATableIsNoFile) {
+  SaveFreshDataSet();
+  std::filesystem::remove(Path(DataFile::Chs));
+  std::filesystem::create_directory(Path(DataFile::Chs));
+  LoadAllResult result;
+  EXPECT_FALSE(LoadAll(dir.path(), *data, env, result));
+  EXPECT_EQ(result.FailedFile, DataFile::Chs);
+}
+
 TEST_F(DataSetFilesTest, ShortTablesLoadAndKeepTheirTail) {
   SaveFreshDataSet();
   Write(Path(DataFile::Chs), std::string(422, 'n'));
