@@ -41,11 +41,11 @@ class ScriptedDialogs : public Dialogs {
   bool ScriptUsedUp() const { return lines_.empty() && boxes_.empty(); }
 
   LineInputResult AskLine(const LineInputRequest& request) override;
-  int MessageBox(MessageBoxKind kind, std::string_view line1, std::string_view line2) override;
-  void ShowError(std::string_view message, std::string_view caption) override;
-  void ShowWarning(std::string_view message, std::string_view caption) override;
-  void ShowInfo(std::string_view message, std::string_view caption) override;
-  bool AskYesNo(std::string_view message, std::string_view caption) override;
+  int MessageBox(MessageBoxKind kind, std::string_view line1, std::string_view line2 = {}) override;
+  void ShowError(std::string_view message, std::string_view caption = {}) override;
+  void ShowWarning(std::string_view message, std::string_view caption = {}) override;
+  void ShowInfo(std::string_view message, std::string_view caption = {}) override;
+  bool AskYesNo(std::string_view message, std::string_view caption = {}) override;
 
  private:
   enum class LineAction { Type, Cancel, Reference };
