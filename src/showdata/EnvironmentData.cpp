@@ -32,11 +32,11 @@ EnvironmentData::EnvironmentData(std::string programFolder, SettingsAccess acces
       DataFolder(WithTrailingSeparator(std::move(programFolder))),
       access_(access) {
   // A data-set INI without [General] predates the split of the settings: it takes the
-  // device settings the program INI held until then. Read-only, the program INI is simply
-  // read in its place.
-  const bool migrate = !DataSetIni.SectionExists(kGeneral);
-  if (migrate && !IsReadOnly()) MigrateDeviceSettings();
-  const IniFile& devices = (migrate && IsReadOnly()) ? ProgramIni : DataSetIni;
+  // device settings the program INI held until then. Read-only, or when the data-set INI
+  // cannot be written, the program INI is read in its place.
+  if (!DataSetIni.SectionExists(kGeneral) && !IsReadOnly()) MigrateDeviceSettings();
+  if (!DataSetIni.SectionExists(kGeneral)) devices_ = &ProgramIni;
+  const IniFile& devices = *devices_;
 
   TitleBitmapPath = DataFolder + kTitleBitmapName;
   ReadProgramSettings();
@@ -166,6 +166,7 @@ bool EnvironmentData::SaveIniSettings() {
 
 void EnvironmentData::ReloadDataSetSettings() {
   const DataSetReloadHooks& h = ReloadHooks;
+  devices_ = &DataSetIni;
   ReadDataSetGeneral(DataSetIni);
   if (h.SetArtNetPortAddresses) h.SetArtNetPortAddresses(RxUniverse, TxUniverse);
   if (h.ReleaseTimeCode) h.ReleaseTimeCode();
@@ -202,8 +203,8 @@ bool EnvironmentData::WriteStringBoth(std::string_view section, std::string_view
 }
 
 std::vector<std::string> EnvironmentData::ReadSntpServerList() const {
-  const bool migrationPending = IsReadOnly() && !DataSetIni.SectionExists(kGeneral);
-  const IniFile& source = migrationPending ? ProgramIni : DataSetIni;
+  const IniFile& source = *devices_;
+  const bool migrationPending = devices_ == &ProgramIni;
   std::vector<std::string> servers;
   for (int n = 1; n <= kSntpServerKeys; ++n) {
     // The migration copies missing server keys as empty ones.

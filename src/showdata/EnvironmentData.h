@@ -77,6 +77,9 @@ class EnvironmentData {
   // The ENV record gets its defaults; the data-set load reads the ENV file afterwards.
   explicit EnvironmentData(std::string programFolder,
                            SettingsAccess access = SettingsAccess::ReadWrite);
+  // One object per program folder: two would each write the same files.
+  EnvironmentData(const EnvironmentData&) = delete;
+  EnvironmentData& operator=(const EnvironmentData&) = delete;
 
   IniFile ProgramIni;
   IniFile DataSetIni;
@@ -167,6 +170,9 @@ class EnvironmentData {
   void ReadEditAndPaletteSettings();
 
   SettingsAccess access_;
+  // Where the device settings are read: the data-set INI, or the program INI while the
+  // migration into it could not be done (read-only, or the file cannot be written).
+  const IniFile* devices_ = &DataSetIni;
 };
 
 }  // namespace qzt

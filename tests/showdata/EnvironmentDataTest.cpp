@@ -80,6 +80,15 @@ TEST(EnvironmentData, DataSetIniWithoutGeneralTakesTheDeviceKeysOfTheProgramIni)
   EXPECT_EQ(env.ReadSntpServerList(), std::vector<std::string>{"ntp.example"});
 }
 
+TEST(EnvironmentData, ADataSetIniThatCannotBeWrittenLeavesTheProgramIniValuesInUse) {
+  TempFolder dir;
+  WriteIni(dir.Path("QZT.INI"), "[General]\nAreaNo=27\n[SNTP]\nServerList1=p.example\n");
+  std::filesystem::create_directories(dir.Path("MRVQDAT.INI/blocked"));
+  EnvironmentData env(dir.path());
+  EXPECT_EQ(env.AreaNo, 27);
+  EXPECT_EQ(env.ReadSntpServerList(), std::vector<std::string>{"p.example"});
+}
+
 TEST(EnvironmentData, DataSetIniWithGeneralIsUsedAsItStands) {
   TempFolder dir;
   WriteIni(dir.Path("QZT.INI"), "[General]\nAreaNo=27\n[OSC]\nLocalPort=9000\n");
