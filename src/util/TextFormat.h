@@ -2,8 +2,8 @@
 // Small text formatters shared by the reports and every screen: levels, time values,
 // fade times, cue and scene numbers, indexes and contact states.
 //
-// All results are plain ASCII, so they can be appended to UTF-8 or Shift-JIS text alike.
-// Widths of Shift-JIS text count bytes: a half-width character is one byte and one column,
+// The number and time formatters return plain ASCII, so their results can be appended to
+// UTF-8 or Shift-JIS text alike. Widths of Shift-JIS text count bytes: a half-width character is one byte and one column,
 // a full-width character two bytes and two columns.
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +48,8 @@ std::string FadeTimeText(std::string_view label, uint32_t ticks, int width, int 
 
 // Cue number in tenths: "%4u.%1d", or "%4u. " when the tenth is 0.
 std::string CueNoText(uint32_t cueNo);
-// Scene number as "%4d"; "____" for a missing scene (pass -1).
+// Scene number as "%4d"; "____" for a missing scene: pass -1 for a free slot or a slot
+// outside the table (ShowData::SceneNumber gives -1 for both).
 std::string SceneNumberText(int number);
 // 0-based index shown as index + 1 in "%3d"; "___" for -1.
 std::string IndexText(int index);
