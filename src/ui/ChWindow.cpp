@@ -147,6 +147,14 @@ void ChWindow::ClearToEol() {
   if (s.Column() < x2) s.PrintSpaces(x2 - s.Column());
 }
 
+std::vector<CellRect> ChWindowManager::ShownWindows() const {
+  std::vector<CellRect> shown;
+  if (!active_ || !active_->parent) return shown;
+  shown.push_back(active_->Cells());
+  if (active_->parent->parent) shown.push_back(active_->parent->Cells());
+  return shown;
+}
+
 PixelRect ChWindow::WindowPixelRect() const { return CellsToPixels(Cells(), Screen().FontSize()); }
 
 }  // namespace qzt

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/ScreenGeometry.h"
 #include "ui/VirtualKeys.h"
@@ -107,6 +108,10 @@ class ChWindowManager {
 
   int MinClientHeight() const { return minClientHeight_; }
   void SetMinClientHeight(int pixels) { minClientHeight_ = pixels; }
+
+  // The windows whose cells show through the background: the active window and the one below
+  // it, each only when it is not the main window. Everything else is covered.
+  std::vector<CellRect> ShownWindows() const;
 
   // One pop-up menu at a time.
   bool MenuOpen() const { return menuOpen_; }

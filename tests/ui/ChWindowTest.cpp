@@ -92,6 +92,19 @@ TEST_F(ChWindowTest, ChildDeactivatesItsParentAndClosingReturnsToIt) {
             screen.InvalidCells().end());
 }
 
+TEST_F(ChWindowTest, OnlyTheActiveWindowAndTheOneBelowShowThrough) {
+  EXPECT_TRUE(manager.ShownWindows().empty()) << "the main window alone";
+  ChWindow a(manager), b(manager), c(manager);
+  a.Init(&main, "A", winstyle::Framed, 0, 0, 50, 20);
+  a.Open();
+  EXPECT_EQ(manager.ShownWindows(), std::vector<CellRect>{a.Cells()});
+  b.Init(&a, "B", winstyle::Framed, 5, 5, 30, 10);
+  b.Open();
+  c.Init(&b, "C", winstyle::Panel, 8, 8, 20, 12);
+  c.Open();
+  EXPECT_EQ(manager.ShownWindows(), (std::vector<CellRect>{c.Cells(), b.Cells()}));
+}
+
 TEST_F(ChWindowTest, OpenWindowsSetTheMinimumClientHeight) {
   // FontSize 20: rows of 24 pixels; a window needs its rows plus three more.
   ChWindow a(manager), b(manager), bare(manager);
