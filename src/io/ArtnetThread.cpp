@@ -1,5 +1,10 @@
 #include "io/ArtnetThread.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -85,9 +90,20 @@ void TArtnetThread::Start() {
   if (thread_.joinable()) return;
   terminate_ = false;
   thread_ = std::thread([this] {
+    RaiseThreadPriority();
     BeginLoop();
     while (!terminate_.load()) LoopOnce();
   });
+}
+
+void TArtnetThread::RaiseThreadPriority() {
+  // Best effort: without the right to raise it the thread keeps normal priority.
+  if (settings_.RealtimePriority >= 1 && settings_.RealtimePriority <= 99) {
+    sched_param param{};
+    param.sched_priority = settings_.RealtimePriority;
+    if (::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) == 0) return;
+  }
+  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -5);
 }
 
 void TArtnetThread::Terminate() {

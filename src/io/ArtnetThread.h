@@ -40,6 +40,10 @@ struct ArtnetSettings {
   // Networks whose senders are heard (key ArtnetInputSenders), e.g. "127.0.0.0/8 2.0.0.0/8".
   // Empty: loopback and the networks this host is directly attached to.
   std::string InputSenders;
+  // The thread runs above normal priority: nice -5 when the system allows it. With 1..99 it
+  // asks for real-time scheduling (SCHED_FIFO) at that priority instead, for machines where
+  // frames must stay on time under load (key ArtnetRealtimePriority; 0 = off).
+  int RealtimePriority = 0;
 };
 
 inline constexpr const char* kArtnetNoAddressError =
@@ -117,6 +121,7 @@ class TArtnetThread {
   using TimePoint = ArtnetClock::TimePoint;
 
   void OpenSocket();
+  void RaiseThreadPriority();
   void RunFrame(TimePoint frameStart);
   void SendOutput(int port, bool always);
   void ReceivePending();

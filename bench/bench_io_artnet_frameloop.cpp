@@ -1,0 +1,224 @@
+// Timing of the Art-Net frame loop on a real socket: the interval between ArtDmx frames when
+// the output changes every frame, and the CPU the node's thread uses while the output is idle.
+// It sends Art-Net broadcasts, so it always runs in a network namespace of its own: started
+// anywhere else it re-executes itself under `unshare -n` (needs root or user namespaces).
+//
+// Three phases: changing output at normal and at real-time scheduling, then idle output.
+// Usage: bench_io_artnet_frameloop [seconds per phase, default 60]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/io/ArtnetTestNetwork.h"
+#include "io/ArtnetThread.h"
+
+namespace qzt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The real socket, noting when each ArtDmx left.
+class TimedSocket final : public ArtnetSocket {
+ public:
+  explicit TimedSocket(size_t capacity) { sendTimes_.reserve(capacity); }
+  OpenResult Open(uint32_t bindIp, uint16_t port) override { return real_.Open(bindIp, port); }
+  void Close() override { real_.Close(); }
+  void SendTo(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) override {
+    if (size == kArtDmxSize) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (sendTimes_.size() < sendTimes_.capacity()) sendTimes_.push_back(Clock::now());
+    }
+    real_.SendTo(data, size, ip, port);
+  }
+  bool WaitReadable(std::chrono::nanoseconds timeout) override {
+    return real_.WaitReadable(timeout);
+  }
+  int Receive(uint8_t* buffer, size_t capacity, uint32_t& senderIp) override {
+    return real_.Receive(buffer, capacity, senderIp);
+  }
+  std::vector<Clock::time_point> SendTimes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sendTimes_;
+  }
+
+ private:
+  UdpArtnetSocket real_;
+  std::mutex mutex_;
+  std::vector<Clock::time_point> sendTimes_;
+};
+
+double ThreadCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long ThreadWakeups() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// CPU of the node's own thread, read inside OnFrame (which runs on it).
+struct ThreadUsage {
+  std::atomic<bool> start{false}, stop{false};
+  double cpuStart = 0, cpuStop = 0;
+  long wakeStart = 0, wakeStop = 0;
+  Clock::time_point wallStart, wallStop;
+  std::atomic<bool> done{false};
+
+  void Sample() {
+    if (start.exchange(false)) {
+      cpuStart = ThreadCpuSeconds();
+      wakeStart = ThreadWakeups();
+      wallStart = Clock::now();
+    }
+    if (stop.exchange(false)) {
+      cpuStop = ThreadCpuSeconds();
+      wakeStop = ThreadWakeups();
+      wallStop = Clock::now();
+      done = true;
+    }
+  }
+  double Seconds() const { return std::chrono::duration<double>(wallStop - wallStart).count(); }
+  double CpuPercent() const { return 100.0 * (cpuStop - cpuStart) / Seconds(); }
+  double WakeupsPerSecond() const { return (wakeStop - wakeStart) / Seconds(); }
+};
+
+void Measure(ThreadUsage& usage, int seconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the start
+  usage.start = true;
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  usage.stop = true;
+  while (!usage.done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+std::string ReadWholeLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  size_t index = static_cast<size_t>(p / 100.0 * (values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+std::string LoadAverage() {
+  std::string text = ReadWholeLine("/proc/loadavg");
+  return text.substr(0, text.find(' ', text.find(' ', text.find(' ') + 1) + 1));
+}
+
+int ChangingPhase(int seconds, int realtimePriority) {
+  TimedSocket socket(static_cast<size_t>(seconds) * 60 + 200);
+  SteadyArtnetClock clock;
+  ArtnetSettings settings;
+  settings.RealtimePriority = realtimePriority;
+  TArtnetThread node(settings, socket, clock, ReadHostAddresses());
+  node.SetOutEnabled(0, true);
+  node.SetInEnabled(0, true);
+  ThreadUsage usage;
+  node.SetOnFrame([&](uint8_t* out) {
+    for (int i = 0; i < 512; ++i) out[i] = static_cast<uint8_t>(out[i] + 1);  // always changed
+    usage.Sample();
+  });
+  if (!node.SocketReady()) {
+    std::fprintf(stderr, "socket not ready\n");
+    return 1;
+  }
+  node.Start();
+  Measure(usage, seconds);
+  node.Terminate();
+
+  std::vector<Clock::time_point> times = socket.SendTimes();
+  std::vector<double> intervals;
+  for (size_t i = 2; i < times.size(); ++i)  // from the second frame on
+    intervals.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+  if (intervals.empty()) return 1;
+  const double p99 = Percentile(intervals, 99);
+  std::printf("changing output, %d s, %s scheduling, %zu ArtDmx frames, load average %s\n",
+              seconds, realtimePriority ? "real-time (SCHED_FIFO 10)" : "normal (nice -5)",
+              times.size(), LoadAverage().c_str());
+  std::printf("  interval ms: min %.3f  p50 %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n",
+              Percentile(intervals, 0), Percentile(intervals, 50), p99, Percentile(intervals, 99.9),
+              Percentile(intervals, 100));
+  std::printf("  p99 within 0.5 ms of 20 ms: %s\n", std::abs(p99 - 20.0) <= 0.5 ? "yes" : "NO");
+  std::printf("  frames closer than 20 ms: %ld\n",
+              std::count_if(intervals.begin(), intervals.end(), [](double v) { return v < 20.0; }));
+  std::printf("  node thread CPU: %.3f %% of a core, %.1f context switches/s\n", usage.CpuPercent(),
+              usage.WakeupsPerSecond());
+  return 0;
+}
+
+int IdlePhase(int seconds) {
+  UdpArtnetSocket socket;
+  SteadyArtnetClock clock;
+  TArtnetThread node(ArtnetSettings{}, socket, clock, ReadHostAddresses());
+  node.SetOutEnabled(0, true);
+  node.SetInEnabled(0, true);
+  ThreadUsage usage;
+  node.SetOnFrame([&](uint8_t*) { usage.Sample(); });  // nothing changes
+  node.Start();
+  Measure(usage, seconds);
+  node.Terminate();
+  std::printf("idle output, %d s, normal scheduling, load average %s\n", seconds,
+              LoadAverage().c_str());
+  std::printf("  node thread CPU: %.3f %% of a core (target under 1 %%): %s\n", usage.CpuPercent(),
+              usage.CpuPercent() < 1.0 ? "yes" : "NO");
+  std::printf("  context switches/s: %.1f\n", usage.WakeupsPerSecond());
+  return 0;
+}
+
+}  // namespace
+}  // namespace qzt
+
+int main(int argc, char** argv) {
+  using namespace qzt;
+  if (OnRealNetwork()) {
+    if (std::getenv("QZT_BENCH_NAMESPACE")) {
+      std::fprintf(stderr, "still on the real network after unshare: refusing to run\n");
+      return 2;
+    }
+    ::setenv("QZT_BENCH_NAMESPACE", "1", 1);
+    std::vector<char*> args = {const_cast<char*>("unshare"), const_cast<char*>("-n")};
+    if (::getuid() != 0) args.push_back(const_cast<char*>("-r"));
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 2;
+    args.push_back(self);
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::execvp("unshare", args.data());
+    std::perror("unshare");
+    return 2;
+  }
+  if (RunProgram({"ip", "link", "set", "lo", "up"}) != 0) {
+    std::fprintf(stderr, "cannot bring up loopback\n");
+    return 2;
+  }
+  TestVeth veth;
+  if (!veth.ok()) {
+    std::fprintf(stderr, "cannot create the veth pair\n");
+    return 2;
+  }
+  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  std::printf("Art-Net frame loop on %s (2.0.0.1/8), broadcast to 2.255.255.255\n",
+              veth.name().c_str());
+  int rc = ChangingPhase(seconds, 0);
+  rc |= ChangingPhase(seconds, 10);
+  rc |= IdlePhase(seconds);
+  return rc;
+}
