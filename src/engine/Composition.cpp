@@ -21,7 +21,11 @@ double Progress(int remaining, int total) {
 }
 
 // The crossfade of every channel as if all were Crossfade channels; Cut and Bit16 channels
-// are rewritten afterwards. Kept free of branches per channel so that it vectorises.
+// are rewritten afterwards. Kept free of branches per channel so that it vectorises; the
+// cost model of -O2 alone leaves the double arithmetic scalar, and an AVX2 clone (picked at
+// load time where the processor has it) doubles the lanes.
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic"),
+               target_clones("avx2", "default")))
 void CrossfadeAll(const LevelFrame& from, const LevelFrame& to, double wOut, double wIn,
                   double factor, LevelFrame& now) {
   for (int ch = 0; ch < kChannels; ++ch) {
@@ -29,6 +33,15 @@ void CrossfadeAll(const LevelFrame& from, const LevelFrame& to, double wOut, dou
     const int level = static_cast<int>(v);
     now[ch] = static_cast<uint8_t>(level < 255 ? level : 255);
   }
+}
+
+// Highest takes, channel by channel.
+void RaiseLevels(uint8_t* __restrict into, const uint8_t* __restrict from) {
+  for (int ch = 0; ch < kChannels; ++ch) into[ch] = into[ch] > from[ch] ? into[ch] : from[ch];
+}
+
+void LowerLevels(uint8_t* __restrict into, const uint8_t* __restrict limit) {
+  for (int ch = 0; ch < kChannels; ++ch) into[ch] = into[ch] < limit[ch] ? into[ch] : limit[ch];
 }
 
 int Word(const LevelFrame& f, int ch) { return (f[ch] << 8) | f[ch + 1]; }
@@ -261,7 +274,7 @@ void Composition::ComposeChasePart(ChasePart& p) {
 }
 
 void Composition::MergeIntoControl(const LevelFrame& partLevels) {
-  for (int ch = 0; ch < kChannels; ++ch) merge_[ch] = std::max(merge_[ch], partLevels[ch]);
+  RaiseLevels(merge_.data(), partLevels.data());
 }
 
 bool Composition::ComposeFrame(uint8_t* out, int elapsedTicks) {
@@ -273,14 +286,16 @@ bool Composition::ComposeFrame(uint8_t* out, int elapsedTicks) {
     for (ScenePart& p : scenes_) {
       if (p.FadeRemaining > 0) --p.FadeRemaining;
     }
-    // Chase counters and chase part looks move tick by tick, so that no step is lost
-    // when several ticks elapsed in one cycle.
+    // Chase counters move tick by tick, so that no step is lost when several ticks
+    // elapsed in one cycle; the looks are composed once, in the last tick.
     for (int c = 0; c < chasePartCount_; ++c) {
       ChasePart& p = chases_[c];
       if (!ChaseDriven(p)) continue;
       StepChaseCounters(p);
-      ComposeChasePart(p);
-      if (last) chaseMerged_[c] = true;  // merged even when freed just now
+      if (last) {
+        ComposeChasePart(p);
+        chaseMerged_[c] = true;  // merged even when freed just now
+      }
       if (p.Running == 0 && p.PartFadeCountdown == 0) p.Chase = -1;
     }
   }
@@ -298,9 +313,9 @@ void Composition::FinishFrame(uint8_t* out) {
     if (chaseMerged_[c]) MergeIntoControl(chases_[c].PartNow);
   }
 
-  for (int ch = 0; ch < kChannels; ++ch) {
-    control_[ch] = std::max({merge_[ch], input_[ch], remote_[ch]});
-  }
+  control_ = merge_;
+  RaiseLevels(control_.data(), input_.data());
+  RaiseLevels(control_.data(), remote_.data());
   const int16_t* patch = data_.Patch.Effective;
   for (int o = 0; o < kChannels; ++o) {
     const int e = patch[o];
@@ -314,10 +329,9 @@ void Composition::FinishFrame(uint8_t* out) {
   }
   if (recorder_ != nullptr) {
     recorder_->RecorderStep(recorderFrame_.data());
-    for (int o = 0; o < kChannels; ++o) output_[o] = std::max(output_[o], recorderFrame_[o]);
+    RaiseLevels(output_.data(), recorderFrame_.data());
   }
-  const uint8_t* limit = data_.Attributes.Limit;
-  for (int o = 0; o < kChannels; ++o) output_[o] = std::min(output_[o], limit[o]);
+  LowerLevels(output_.data(), data_.Attributes.Limit);
   std::memcpy(out, output_.data(), kChannels);
 }
 
