@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/ShiftJis.h"
+
 namespace qzt {
 namespace {
 
@@ -10,13 +12,13 @@ enum class Kind { Text, Integer, Real };
 
 constexpr int kMaxWidth = 4096;
 
-// Rebuilds the format with its one conversion in a form that matches the argument's C type,
-// or nothing when the format does not hold exactly one conversion of `kind`.
 struct Checked {
   std::string format;
   char conversion = 0;
 };
 
+// Rebuilds the format with its one conversion in a form that matches the argument's C type,
+// or nothing when the format does not hold exactly one conversion of `kind`.
 std::optional<Checked> CheckedFormat(std::string_view f, Kind kind) {
   std::string out;
   char conversion = 0;
@@ -33,22 +35,22 @@ std::optional<Checked> CheckedFormat(std::string_view f, Kind kind) {
       continue;
     }
     if (++conversions > 1) return std::nullopt;
-    std::string spec = "%";
+    std::string piece = "%";
     std::size_t j = i + 1;
-    while (j < f.size() && std::strchr("-+ #0", f[j]) != nullptr) spec += f[j++];
+    while (j < f.size() && std::strchr("-+ #0", f[j]) != nullptr) piece += f[j++];
     int width = 0;
     while (j < f.size() && f[j] >= '0' && f[j] <= '9') {
       width = width * 10 + (f[j] - '0');
       if (width > kMaxWidth) return std::nullopt;
-      spec += f[j++];
+      piece += f[j++];
     }
     if (j < f.size() && f[j] == '.') {
-      spec += f[j++];
+      piece += f[j++];
       int precision = 0;
       while (j < f.size() && f[j] >= '0' && f[j] <= '9') {
         precision = precision * 10 + (f[j] - '0');
         if (precision > kMaxWidth) return std::nullopt;
-        spec += f[j++];
+        piece += f[j++];
       }
     }
     while (j < f.size() && std::strchr("hlLqjzt", f[j]) != nullptr) ++j;  // length: ours
@@ -58,24 +60,27 @@ std::optional<Checked> CheckedFormat(std::string_view f, Kind kind) {
     switch (kind) {
       case Kind::Text:
         if (c != 's') return std::nullopt;
-        spec += 's';
+        piece += 's';
         break;
       case Kind::Integer:
         if (std::strchr("diuxXoc", c) == nullptr) return std::nullopt;
-        spec += (c == 'c') ? std::string("c") : std::string("ll") + c;
+        piece += (c == 'c') ? std::string("c") : std::string("ll") + c;
         break;
       case Kind::Real:
         if (std::strchr("fFeEgG", c) == nullptr) return std::nullopt;
-        spec += c;
+        piece += c;
         break;
     }
-    out += spec;
+    out += piece;
     i = j;
   }
   if (conversions != 1) return std::nullopt;
   return Checked{out, conversion};
 }
 
+// The formats reaching here were rebuilt by CheckedFormat for the argument's type.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename T>
 std::string Run(const std::string& format, T value) {
   const int n = std::snprintf(nullptr, 0, format.c_str(), value);
@@ -85,11 +90,9 @@ std::string Run(const std::string& format, T value) {
   out.resize(static_cast<std::size_t>(n));
   return out;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
-
-// The formats are checked above to hold one conversion of the argument's type.
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
 std::optional<std::string> FormatText(std::string_view format, std::string_view text) {
   auto f = CheckedFormat(format, Kind::Text);
@@ -111,12 +114,6 @@ std::optional<std::string> FormatReal(std::string_view format, double value) {
   if (!f) return std::nullopt;
   return Run(f->format, value);
 }
-
-}  // namespace qzt
-
-#include "util/ShiftJis.h"
-
-namespace qzt {
 
 std::string FitSjis(std::string_view sjis, int width) {
   std::string out;

@@ -61,7 +61,10 @@ class ChScreen {
   // --- output state ---
   void SetFg(int code) { fg_ = ColorOf(code); }
   void SetBg(int code) { bg_ = ColorOf(code); }
-  void SetColors(int fgCode, int bgCode) { SetFg(fgCode), SetBg(bgCode); }
+  void SetColors(int fgCode, int bgCode) {
+    SetFg(fgCode);
+    SetBg(bgCode);
+  }
   void SetNormal() { SetColors(color::WinFg, color::WinBg); }
   void SetInverse(int bgCode) { SetColors(color::WinNgFg, bgCode); }
   void SetFgValue(ColorValue v) { fg_ = v; }
@@ -105,7 +108,8 @@ class ChScreen {
   void SetFuncKeys(std::string_view labels);
   const std::string& FuncKeyText() const { return funcKeys_; }
   const std::string& PreviousFuncKeyText() const { return previousFuncKeys_; }
-  // Outlines the button of F1..F12 (other keys do nothing); ClearFlash removes it.
+  // Outlines the button of F1..F12 (other keys do nothing); ClearFlash removes it. While
+  // FlashedKey() names the button's cells the shell draws a frame in WinNgFg inside them.
   void FlashFuncKey(int key);
   void ClearFlash();
   std::optional<CellRect> FlashedKey() const { return flash_; }
