@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "util/FileIo.h"
+
 namespace qzt {
 namespace {
 
@@ -15,6 +17,12 @@ constexpr std::size_t kNameCapacity = 96;  // UTF-8 of at most 17 Shift-JIS byte
 constexpr int kInputEntryOffset = 2;       // event entries 2..129 answer inputs 1..128
 constexpr int16_t kEventTriggered = 2;
 
+// An empty program folder stays relative: it never turns into the root folder.
+std::string DmxFolderOf(std::string programFolder) {
+  if (!programFolder.empty()) programFolder = WithTrailingSeparator(std::move(programFolder));
+  return programFolder + "DMXHDR/";
+}
+
 std::string_view AsText(const uint8_t* bytes, std::size_t n) {
   return std::string_view(reinterpret_cast<const char*>(bytes), n);
 }
@@ -27,7 +35,7 @@ CueActions::CueActions(ShowData& show, Composition& parts, EngineMailbox& mailbo
       parts_(parts),
       mailbox_(mailbox),
       devices_(devices),
-      dmxFolder_(std::move(programFolder) + "DMXHDR/") {
+      dmxFolder_(DmxFolderOf(std::move(programFolder))) {
   dmxPath_.reserve(dmxFolder_.size() + kNameCapacity);
 }
 

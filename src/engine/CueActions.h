@@ -35,7 +35,7 @@ enum ContactOutputAction : uint8_t {
 
 class CueActions final : public CueActionPort {
  public:
-  // programFolder: the program folder with its trailing '/'.
+  // programFolder: the folder that holds "DMXHDR/" (a missing trailing '/' is added).
   CueActions(ShowData& show, Composition& parts, EngineMailbox& mailbox, CueDevices devices,
              std::string programFolder);
 

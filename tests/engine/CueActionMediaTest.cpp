@@ -67,6 +67,15 @@ TEST_F(CueActionTest, DmxPlayRefusesNamesThatLeaveTheFolder) {
   EXPECT_EQ(recorder.repeatCounts, (std::vector<int>{'/'}));
 }
 
+TEST_F(CueActionTest, DmxPlayPathHasOneSeparatorAfterTheFolder) {
+  CueActions withoutSlash(*show, parts, mailbox, CueDevices{.Recorder = &recorder}, "/show");
+  show->Cues.Lines[0][0] = CueLine{};
+  show->Cues.Lines[0][0].Type = CueTypeDmxPlay;
+  std::copy_n("A.DAT", 5, show->Cues.Lines[0][0].Param);
+  withoutSlash.FireCue(0, 0);
+  EXPECT_EQ(recorder.started, (std::vector<std::string>{"/show/DMXHDR/A.DAT"}));
+}
+
 TEST_F(CueActionTest, DmxPlayNeedsTheRecorder) {
   recorder.exists = false;
   Fire(CueTypeDmxPlay, Text("SHOW1.DAT"));
