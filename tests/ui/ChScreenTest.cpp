@@ -108,6 +108,16 @@ TEST_F(ChScreenTest, InvalidatesOnlyTheChangedRun) {
   EXPECT_EQ(screen.InvalidCells().size(), 1u);
 }
 
+TEST_F(ChScreenTest, HalfACharacterIsNeverStored) {
+  screen.Locate(0, 0);
+  screen.PrintSjis("A\x82");  // the text ends inside a character
+  EXPECT_EQ(Bytes(0, 0, 2), "A ");
+  screen.Locate(0, 1);
+  ASSERT_TRUE(screen.PrintFmt("%.2s", "aあ"));  // the precision cuts the character
+  EXPECT_EQ(Bytes(0, 1, 2), "a ");
+  EXPECT_EQ(screen.Column(), 2);
+}
+
 TEST_F(ChScreenTest, EmptyTextDoesNothing) {
   screen.Locate(4, 4);
   screen.Print("");
