@@ -22,10 +22,8 @@ double Progress(int remaining, int total) {
 
 // The crossfade of every channel as if all were Crossfade channels; Cut and Bit16 channels
 // are rewritten afterwards. Kept free of branches per channel so that it vectorises; the
-// cost model of -O2 alone leaves the double arithmetic scalar, and an AVX2 clone (picked at
-// load time where the processor has it) doubles the lanes.
-__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic"),
-               target_clones("avx2", "default")))
+// cost model of -O2 alone leaves the double arithmetic scalar.
+__attribute__((optimize("tree-loop-vectorize", "vect-cost-model=dynamic")))
 void CrossfadeAll(const LevelFrame& from, const LevelFrame& to, double wOut, double wIn,
                   double factor, LevelFrame& now) {
   for (int ch = 0; ch < kChannels; ++ch) {
