@@ -42,6 +42,8 @@ using DoubleClickHandler = std::function<int()>;
 // Returns -1 to have the window redrawn as active.
 using RefreshHandler = std::function<int()>;
 
+// A handler may close its own window (and return -10 or -20), but the ChWindow object must
+// outlive the call: its owner frees it afterwards, never from inside one of its handlers.
 class ChWindow {
  public:
   explicit ChWindow(ChWindowManager& manager) : manager_(&manager) {}
