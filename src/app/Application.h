@@ -1,0 +1,155 @@
+#pragma once
+// The application core: creates every long-lived object once and in a fixed order, runs the
+// main tick that turns engine requests into screen changes, answers the inter-process
+// commands, and shuts everything down in order. Runs on the main thread; the engine runs on
+// the Art-Net node's thread and meets the core only through the mailbox and the engine's
+// locked entry points.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/AppHost.h"
+#include "app/EngineAdapters.h"
+#include "engine/ContactScan.h"
+#include "engine/CueActions.h"
+#include "engine/CueRunner.h"
+#include "engine/Engine.h"
+#include "engine/EngineClock.h"
+#include "engine/Requests.h"
+#include "engine/TimeTableSchedule.h"
+#include "engine/ClockSetter.h"
+#include "io/ArtnetClock.h"
+#include "io/ArtnetSocket.h"
+#include "io/ArtnetThread.h"
+#include "screens/MainMenu.h"
+#include "screens/RunScreens.h"
+#include "screens/ScreenContext.h"
+#include "showdata/EnvironmentData.h"
+#include "showdata/ShowData.h"
+#include "ui/ChScreen.h"
+#include "ui/ChWindow.h"
+#include "ui/EventRouter.h"
+
+namespace qzt {
+
+inline constexpr const char* kProductName = "Morvath/QZT";
+
+struct AppOptions {
+  std::string ProgramFolder;   // with a trailing '/'
+  bool InitIfMissing = false;  // answer the data-load questions with yes (headless)
+  bool StartArtnet = true;     // tests of the core alone may leave the node out
+  // Clock corrections are only reported, never applied: for dry runs and for tests, which
+  // must never change the computer's clock.
+  bool DryRunClock = false;
+};
+
+class Application final : private RouterHooks, private MainMenuActions {
+ public:
+  Application(AppOptions options, AppHost& host);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // --- the life of the main form, in this order ---
+  void FormCreate();
+  void FormShow();
+  void Tick();
+  // False refuses the close (a question was answered no).
+  bool FormCloseQuery();
+  void FormClose();
+
+  // One text of the inter-process channel ("EXSIM3", "BLKOUT", "DEBUG_TIME ...").
+  void HandleCommand(std::string_view text);
+
+  // --- for the shell ---
+  EventRouter& Router() { return *router_; }
+  ChScreen& Screen() { return *screen_; }
+  ChWindowManager& Windows() { return *windows_; }
+  const std::string& VersionLine() const { return versionLine_; }
+  int AutoCount() const { return autoCount_; }
+  bool Closing() const { return closing_; }
+  bool MainWindowActive() const { return windows_ && windows_->Active() == mainWindow_.get(); }
+  int TickInterval() const { return tickInterval_; }
+  const EnvironmentData& Env() const { return *env_; }
+  // The run screens of a later stage plug in here; without them their keys do nothing.
+  void SetRunScreens(RunScreens* screens);
+
+  // --- for tests ---
+  Engine& EngineRef() { return *engine_; }
+  ShowData& Data() { return *data_; }
+  EngineMailbox& Mailbox() { return mailbox_; }
+  TArtnetThread* Artnet() { return artnet_.get(); }
+  ScreenContext& Context() { return *context_; }
+
+ private:
+  // RouterHooks
+  void Quit() override;
+  void ShowMainMenuPage(int page) override;
+  void MainWindowRedrawn() override;
+  void ToggleHold() override;
+  bool EndIdleDisplay() override;
+  // MainMenuActions
+  void OpenRunScreen(int clock) override;
+  void OpenTimeTableRunScreen() override;
+  void OpenEventResponseScreen() override;
+  void RequestQuit() override;
+
+  void LoadDataSet();
+  void StartArtnet();
+  void UpdateCaption();
+  void HandleProgramEnded();
+  void PrepareForRequest(int request);
+  void DispatchRequest(int request);
+  void PerformEventRequest();
+  void StartStoredRun(int clock, int kind);
+  void RunStartupDisplay();
+  void AutoStart();
+  void UpdateStatusPanels();
+  void PerformContacts(const uint8_t* contacts);
+  void CorrectClockToFullHour();
+  LastRunParams RunnerStartParams();
+
+  AppOptions options_;
+  AppHost& host_;
+
+  std::unique_ptr<EnvironmentData> env_;
+  std::unique_ptr<ShowData> data_;
+  EngineMailbox mailbox_;
+  SystemEngineClock engineClock_;
+  std::unique_ptr<Engine> engine_;
+  SoundRequests soundRequests_;
+  std::unique_ptr<CueRunner> runner_;
+  std::unique_ptr<CueActions> cueActions_;
+  std::unique_ptr<CueActionInhibits> inhibits_;
+  std::unique_ptr<CueActionOutputs> runnerOutputs_;
+  std::unique_ptr<TimeTableSchedule> schedule_;
+  std::unique_ptr<ContactScan> contactScan_;
+  std::unique_ptr<ScheduleStep> scheduleStep_;
+  std::unique_ptr<ContactScanStep> contactStep_;
+
+  std::unique_ptr<ChScreen> screen_;
+  std::unique_ptr<ChWindowManager> windows_;
+  std::unique_ptr<ChWindow> mainWindow_;
+  std::unique_ptr<EventRouter> router_;
+  std::unique_ptr<ScreenContext> context_;
+  std::unique_ptr<MainMenu> mainMenu_;
+  RunScreens* runScreens_ = nullptr;
+
+  std::unique_ptr<ClockSetter> clockSetter_;
+
+  SteadyArtnetClock artnetClock_;
+  UdpArtnetSocket artnetSocket_;
+  std::unique_ptr<TArtnetThread> artnet_;
+
+  std::string versionLine_;
+  int autoCount_ = 0;
+  bool closing_ = false;
+  bool ticking_ = false;  // the tick's re-entrancy guard (message boxes run nested loops)
+  bool tickEnabled_ = false;
+  int tickInterval_ = 60;
+  bool clearRxData_ = false;
+  LastRunParams backupRun_{};
+  std::string lastPanels_[3];
+};
+
+}  // namespace qzt

@@ -1,0 +1,195 @@
+// Creating the program's objects in their fixed order, loading the data set, and showing the
+// main window.
+#include <charconv>
+
+#include "app/Application.h"
+#include "io/ArtnetAddresses.h"
+#include "showdata/DataSetFiles.h"
+#include "ui/ChWindow.h"
+
+namespace qzt {
+namespace {
+
+// The program's own version number: the product version with the dots removed, its first
+// three characters ("1.0.0.0" -> 100).
+int OwnVersionNumber() {
+  std::string digits;
+  for (char c : ProductVersionText())
+    if (c != '.') digits.push_back(c);
+  digits = digits.substr(0, 3);
+  int value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return (ec == std::errc() && end == digits.data() + digits.size()) ? value : 0;
+}
+
+}  // namespace
+
+Application::Application(AppOptions options, AppHost& host)
+    : options_(std::move(options)), host_(host) {}
+
+Application::~Application() {
+  if (artnet_) artnet_->Terminate();
+}
+
+void Application::FormCreate() {
+  host_.SetSplashLabel("初期化中...");
+
+  // The two INI files and the settings.
+  env_ = std::make_unique<EnvironmentData>(options_.ProgramFolder);
+  int stored = env_->ProgramIni.ReadInteger("General", "version", 0);
+  int own = OwnVersionNumber();
+  if (stored < own) env_->ProgramIni.WriteInteger("General", "version", own);
+  SetEnvRecordDefaults(env_->Env);
+  versionLine_ = " " + env_->Copyright + "  V" + ProductVersionText() + " ";
+  tickInterval_ = 60;
+
+  host_.SetSplashLabel("データ読み込み中...");
+  data_ = std::make_unique<ShowData>();
+
+  // The engine and what it drives; the cycle runs once the Art-Net node starts.
+  engine_ = std::make_unique<Engine>(*data_, mailbox_, engineClock_, env_->ChasePartCount());
+  runner_ = std::make_unique<CueRunner>(*data_, engine_->Parts(), mailbox_);
+  CueDevices devices;
+  devices.Sound = &soundRequests_;
+  devices.Runner = runner_.get();
+  cueActions_ = std::make_unique<CueActions>(*data_, engine_->Parts(), mailbox_, devices,
+                                             env_->DataFolder);
+  inhibits_ = std::make_unique<CueActionInhibits>(*cueActions_);
+  runnerOutputs_ = std::make_unique<CueActionOutputs>(*cueActions_);
+  runner_->SetCueActions(cueActions_.get());
+  runner_->SetSoundRequests(&soundRequests_);
+  runner_->SetOutputs(runnerOutputs_.get());
+  schedule_ = std::make_unique<TimeTableSchedule>(*data_, mailbox_);
+  runner_->SetAnnualModeSource([this] { return schedule_->AutoRun(); });
+  contactScan_ = std::make_unique<ContactScan>(data_->Events, mailbox_, nullptr, inhibits_.get());
+  scheduleStep_ = std::make_unique<ScheduleStep>(*schedule_, *runner_);
+  contactStep_ = std::make_unique<ContactScanStep>(*contactScan_, *runner_);
+  EngineStepSet steps;
+  steps.Contacts = contactStep_.get();
+  steps.TimeTables = scheduleStep_.get();
+  steps.Runner = runner_.get();
+  engine_->SetSteps(steps);
+  engine_->SetCueActions(cueActions_.get());
+
+  LoadDataSet();
+
+  // Settings that follow the data set.
+  cueActions_->SetExtendedInputs(env_->Env.ExtInputs != 0);
+  contactScan_->SetNumberedInputs(env_->Env.ExtInputs != 0);
+  contactScan_->SetLowSensitivity(env_->Env.InputWidth != 0);
+  schedule_->SetAreaNo(env_->AreaNo);
+
+  // Engine reset.
+  engine_->SetDebugTime(false, 0.0);
+  engine_->Blackout();
+
+  // The character screen and the main window.
+  screen_ = std::make_unique<ChScreen>();
+  screen_->LoadColors(env_->ProgramIni, host_.DesktopWidth());
+  screen_->SetBeep(env_->BeepOn);
+  screen_->AttachStatusBar(&host_);
+  windows_ = std::make_unique<ChWindowManager>(*screen_);
+  mainWindow_ = std::make_unique<ChWindow>(*windows_);
+  mainWindow_->Init(nullptr, kProductName, winstyle::Bare, 0, 0, kGridColumns - 1, kGridRows - 1);
+  mainWindow_->Open();
+  router_ = std::make_unique<EventRouter>(*windows_, static_cast<RouterHooks&>(*this));
+  context_ = std::make_unique<ScreenContext>(ScreenContext{
+      *screen_, *windows_, host_, *data_, *env_, *engine_, *runner_, *cueActions_, *schedule_,
+      mailbox_});
+  mainMenu_ = std::make_unique<MainMenu>(*context_, *mainWindow_, static_cast<MainMenuActions&>(*this));
+  mainMenu_->InstallPage(1);
+
+  clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
+
+  if (options_.StartArtnet) StartArtnet();
+  host_.SetSplashLabel("");
+}
+
+void Application::LoadDataSet() {
+  LoadAllResult result;
+  bool loaded = LoadAll(env_->DataFolder, *data_, env_->Env, result);
+  env_->BeepOn = result.Env.Beep;
+  const LastRunParams& start = result.Env.StartParams;
+  CueRunnerState& s = runner_->State();
+  s.Program = start.Program;
+  s.TopCue = start.TopLine;
+  s.EndCue = start.EndLine;
+  s.Mode = start.RunMode;
+  runner_->Saved() = SavedRun{start.Program, start.TopLine, start.EndLine, start.RunMode};
+  if (loaded) return;
+
+  host_.Report("データファイルが読み込めません: " + result.FailedPath);
+  Dialogs& ask = host_.Ask();
+  bool initialise = options_.InitIfMissing ||
+                    (ask.AskYesNo("データファイルが読み込めません\nデータを初期化しますか?") &&
+                     ask.AskYesNo("本当に初期化していいですか?"));
+  if (!initialise) return;
+  EnvSaveInput envInput;
+  envInput.TopLine = static_cast<int16_t>(s.TopCue);
+  envInput.EndLine = static_cast<int16_t>(s.EndCue);
+  envInput.RunMode = static_cast<int16_t>(s.Mode);
+  envInput.AreaNo = env_->AreaNo;
+  DataFile failed = DataFile::Env;
+  if (!InitialiseAll(env_->DataFolder, *data_, env_->Env, envInput,
+                     [this] { return env_->SaveIniSettings(); }, &failed)) {
+    host_.Report(std::string("保存に失敗しました: MRVQDAT.") + DataFileExtension(failed));
+  }
+  ask.ShowInfo("データを初期化しました");
+}
+
+void Application::StartArtnet() {
+  ArtnetSettings settings;
+  settings.DebugMode = env_->ProgramIni.ReadBool(kGeneral, "DebugMode", false);
+  settings.Destination = env_->ProgramIni.ReadString(kGeneral, "ArtnetDestination", "");
+  settings.BindAddress = env_->ProgramIni.ReadString(kGeneral, "ArtnetBindAddress", "0.0.0.0");
+  settings.InputSenders = env_->ProgramIni.ReadString(kGeneral, "ArtnetInputSenders", "");
+  artnet_ = std::make_unique<TArtnetThread>(settings, artnetSocket_, artnetClock_,
+                                            ReadHostAddresses());
+  artnet_->SetNodeNames(kProductName, kProductName);
+  artnet_->SetOnFrame([this](uint8_t* out) { engine_->EngineFrame(out); });
+  artnet_->SetOnInput([this](const uint8_t* in) { engine_->TakeInput(in); });
+  artnet_->SetInUniverse(0, static_cast<uint32_t>(env_->RxUniverse));
+  artnet_->SetOutUniverse(0, static_cast<uint32_t>(env_->TxUniverse));
+  artnet_->SetInEnabled(0, true);
+  artnet_->SetOutEnabled(0, true);
+  env_->ReloadHooks.SetArtNetPortAddresses = [this](int rx, int tx) {
+    artnet_->SetInUniverse(0, static_cast<uint32_t>(rx));
+    artnet_->SetOutUniverse(0, static_cast<uint32_t>(tx));
+  };
+  if (!artnet_->InitError().empty()) {
+    host_.Ask().ShowError(artnet_->InitError(), kArtnetInitErrorCaption);
+    host_.Report(std::string(kArtnetInitErrorCaption) + ": " + artnet_->InitError());
+    artnet_->ClearInitError();
+  }
+  artnet_->Start();
+  artnet_->SendPoll();
+}
+
+void Application::FormShow() {
+  host_.CloseSplash();
+  host_.SetCaption(kProductName);
+  WindowPlacement placement;
+  placement.Left = env_->ProgramIni.ReadInteger(kGeneral, "WinLeft", 0);
+  placement.Top = env_->ProgramIni.ReadInteger(kGeneral, "WinTop", 0);
+  placement.Width = env_->ProgramIni.ReadInteger(kGeneral, "WinWidth", 800);
+  placement.Height = env_->ProgramIni.ReadInteger(kGeneral, "WinHeight", 600);
+  placement.State = env_->ProgramIni.ReadInteger(kGeneral, "WinState", 0);
+  host_.SetPlacement(placement);
+  int width = 0, height = 0;
+  host_.ClientSize(width, height);
+  screen_->Resize(width, height);
+  mainMenu_->DrawPage();
+
+  autoCount_ = 50;
+  engine_->SetOutputBusy(false);
+  mailbox_.AcceptTimer = false;
+  mailbox_.AcceptInputs = true;
+  mailbox_.AcceptTimecode = false;
+  tickEnabled_ = true;
+  host_.SetTickInterval(tickInterval_);
+  host_.PaintCells();
+}
+
+void Application::SetRunScreens(RunScreens* screens) { runScreens_ = screens; }
+
+}  // namespace qzt

@@ -1,0 +1,339 @@
+// The main tick: requests of the engine, the start-up display and auto start, the status
+// panels and the active screen's refresh.
+#include "app/Application.h"
+#include "app/StatusTexts.h"
+#include "util/ShiftJis.h"
+#include "util/TextFormat.h"
+
+namespace qzt {
+namespace {
+
+constexpr int kIdleTickMs = 60;
+
+RowRunParameters ParametersOf(const EventEntry& e) {
+  return RowRunParameters{e.Program, e.ClockSource, e.TopLine, e.EndLine, e.RunMode};
+}
+
+}  // namespace
+
+void Application::Tick() {
+  if (!tickEnabled_ || ticking_) return;
+  ticking_ = true;
+
+  bool runCounting = engine_->WithLock([&](Composition&) {
+    const CueRunnerState& s = runner_->State();
+    return runner_->IsOpen() && s.Started && !s.Paused;
+  });
+  int interval = runCounting ? env_->DispInterval : kIdleTickMs;
+  if (interval != tickInterval_) {
+    tickInterval_ = interval;
+    host_.SetTickInterval(interval);
+  }
+  UpdateCaption();
+  HandleProgramEnded();
+
+  int request = mailbox_.RunnerRequest.load();
+  if (request != RequestNone) {
+    PrepareForRequest(request);
+    DispatchRequest(request);
+    // A request the engine posted meanwhile stays for the next tick.
+    mailbox_.RunnerRequest.compare_exchange_strong(request, RequestNone);
+  }
+
+  RunStartupDisplay();
+  UpdateStatusPanels();
+  router_->Tick();
+  host_.PaintCells();
+  ticking_ = false;
+}
+
+void Application::UpdateCaption() {
+  std::string title = ReadSjisField(env_->Env.DataTitle, sizeof env_->Env.DataTitle);
+  host_.SetCaption(std::string(kProductName) + " - [" + title + "]");
+}
+
+void Application::HandleProgramEnded() {
+  if (!mailbox_.ProgramEnded.exchange(false)) return;
+  engine_->WithLock([&](Composition&) {
+    CueRunnerState& s = runner_->State();
+    int post = RequestNone;
+    if (s.Kind == RunKindTimeTable || s.Kind == RunKindRemote)
+      post = schedule_->AutoRun() ? RequestAnnualRunFinished : RequestRunFinished;
+    else if (s.Kind == RunKindStartUp)
+      post = RequestStartUpFinished;
+    if (post == RequestNone) return;
+    mailbox_.RunnerRequest = post;
+    s.Clock = ClockNone;
+    s.Kind = RunKindNone;
+  });
+}
+
+void Application::PrepareForRequest(int request) {
+  switch (request) {
+    case RequestRunFinished: case RequestTimeTableRowDue: case RequestStartUpFinished:
+    case RequestAnnualRunFinished: case RequestContactEvent: case RequestTimecodeAppeared:
+    case RequestTimecodeLost:
+      break;
+    default:
+      return;
+  }
+  if (!runScreens_ || !runScreens_->RunWindow()) return;
+  if (request == RequestTimecodeAppeared) backupRun_ = RunnerStartParams();
+  if (request == RequestContactEvent) {
+    // A GO for an open trigger run steps that run instead of closing it.
+    bool trigger = runScreens_->TriggerRunActive();
+    int last = env_->Env.ExtInputs ? kEventEntries - 1 : 9;
+    bool stepsTriggerRun = engine_->WithLock([&](Composition&) {
+      for (int i = 2; i <= last; ++i) {
+        const EventEntry& e = data_->Events.Entries[i];
+        if (e.State != 2) continue;
+        if (e.Program == EventNextCue && !trigger) continue;
+        return e.Program == EventNextCue;
+      }
+      return false;
+    });
+    if (stepsTriggerRun) return;
+  }
+  if (runScreens_->CloseRunScreen() == 1) {
+    host_.Report("run finished");
+    ChWindow* active = windows_->Active();
+    if (active) active->Open();
+    if (active == mainWindow_.get() || active == runScreens_->TimeTableRunWindow())
+      mailbox_.AcceptInputs = true;
+  }
+}
+
+LastRunParams Application::RunnerStartParams() {
+  return engine_->WithLock([&](Composition&) {
+    const CueRunnerState& s = runner_->State();
+    return LastRunParams{static_cast<int16_t>(s.Program), static_cast<int16_t>(s.TopCue),
+                         static_cast<int16_t>(s.EndCue), static_cast<int16_t>(s.Mode)};
+  });
+}
+
+void Application::StartStoredRun(int clock, int kind) {
+  if (!runScreens_) return;
+  ChWindow* parent = windows_->Active();
+  if (runScreens_->OpenRunScreen(parent, clock, kind) == 1) {
+    const CueRunnerState s = engine_->WithLock([&](Composition&) { return runner_->State(); });
+    host_.Report(StrPrintf("run started: program %d, clock %d, kind %d", s.Program + 1, clock, kind));
+  }
+}
+
+void Application::PerformContacts(const uint8_t* contacts) {
+  engine_->WithLock([&](Composition&) { cueActions_->PerformContactOutputs(contacts); });
+}
+
+void Application::DispatchRequest(int request) {
+  switch (request) {
+    case RequestTimeTableRowDue: {
+      if (!runScreens_ || windows_->Active() != runScreens_->TimeTableRunWindow()) return;
+      bool start = false;
+      RowRunParameters run;
+      engine_->WithLock([&](Composition&) {
+        if (schedule_->TodayTable() < 0 || schedule_->DueRow() < 0) return;
+        schedule_->PerformDueRow(
+            [&](const uint8_t* contacts) { cueActions_->PerformContactOutputs(contacts); },
+            [&](const RowRunParameters& p) {
+              CueRunnerState& s = runner_->State();
+              s.Program = p.Program;
+              s.Clock = p.ClockSource;
+              s.TopCue = p.TopLine;
+              s.EndCue = p.EndLine;
+              s.Mode = p.RunMode;
+              run = p;
+              start = true;
+            });
+      });
+      if (start && run.ClockSource >= ClockInternal && run.ClockSource <= ClockTrigger)
+        StartStoredRun(run.ClockSource, RunKindTimeTable);
+      return;
+    }
+    case RequestStartUpFinished:
+    case RequestAnnualRunFinished:
+      engine_->WithLock([&](Composition&) { schedule_->RowRunEnded(); });
+      if (runScreens_)
+        runScreens_->OpenTimeTableRunScreen(mainWindow_.get(),
+                                            request == RequestStartUpFinished
+                                                ? ScheduleOpening::AfterStartUp
+                                                : ScheduleOpening::AfterAnnualRun);
+      return;
+    case RequestRunFinished:
+      engine_->WithLock([&](Composition&) { schedule_->RowRunEnded(); });
+      return;
+    case RequestContactEvent:
+      PerformEventRequest();
+      return;
+    case RequestTimecodeAppeared: {
+      bool start = engine_->WithLock([&](Composition&) {
+        EventEntry& e = data_->Events.Entries[0];
+        if (e.Program == -1) return false;
+        e.State = 3;
+        CueRunnerState& s = runner_->State();
+        s.Program = e.Program;
+        s.TopCue = e.TopLine;
+        s.EndCue = e.EndLine;
+        s.Mode = RunTcRead;
+        return true;
+      });
+      if (start) StartStoredRun(ClockTimecode, RunKindTimecodeEvent);
+      return;
+    }
+    case RequestTimecodeLost: {
+      int clock = engine_->WithLock([&](Composition&) {
+        data_->Events.Entries[0].State = 4;
+        const EventEntry& lost = data_->Events.Entries[1];
+        cueActions_->PerformContactOutputs(lost.Contacts);
+        CueRunnerState& s = runner_->State();
+        if (lost.Program == -1) {
+          s.Program = backupRun_.Program;
+          s.TopCue = backupRun_.TopLine;
+          s.EndCue = backupRun_.EndLine;
+          s.Mode = backupRun_.RunMode;
+        } else {
+          s.Program = lost.Program;
+          s.Clock = lost.ClockSource;
+          s.TopCue = lost.TopLine;
+          s.EndCue = lost.EndLine;
+          s.Mode = lost.RunMode;
+        }
+        return static_cast<int>(s.Clock);
+      });
+      if (clock >= ClockInternal && clock <= ClockTrigger) StartStoredRun(clock, RunKindTimecodeEvent);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void Application::PerformEventRequest() {
+  bool trigger = runScreens_ && runScreens_->TriggerRunActive();
+  int last = env_->Env.ExtInputs ? kEventEntries - 1 : 9;
+  enum class Action { None, StepTrigger, CorrectClock, StartRun } action = Action::None;
+  RowRunParameters run;
+  engine_->WithLock([&](Composition&) {
+    for (int i = 2; i <= last; ++i) {
+      EventEntry& e = data_->Events.Entries[i];
+      if (e.State != 2) continue;
+      if (e.Program == EventNextCue) {
+        if (!trigger) continue;  // waits for a trigger run
+        e.State = 0;
+        action = Action::StepTrigger;
+        return;
+      }
+      if (e.Program == EventTimeCorrection) {
+        e.State = 0;
+        action = Action::CorrectClock;
+        cueActions_->PerformContactOutputs(e.Contacts);
+        return;
+      }
+      switch (e.Accept) {
+        case 3: mailbox_.AcceptTimer = true; mailbox_.AcceptInputs = true; mailbox_.AcceptTimecode = false; break;
+        case 1: mailbox_.AcceptTimer = false; mailbox_.AcceptInputs = true; mailbox_.AcceptTimecode = false; break;
+        case 0: mailbox_.AcceptTimer = false; mailbox_.AcceptInputs = false; mailbox_.AcceptTimecode = false; break;
+        default: break;
+      }
+      e.State = 0;
+      cueActions_->PerformContactOutputs(e.Contacts);
+      CueRunnerState& s = runner_->State();
+      if (e.Program == -1) {
+        s.Clock = ClockNone;
+      } else {
+        run = ParametersOf(e);
+        s.Program = e.Program;
+        s.TopCue = e.TopLine;
+        s.EndCue = e.EndLine;
+        s.Mode = e.RunMode;
+        action = Action::StartRun;
+      }
+      host_.Report(StrPrintf("input %d performed", i - 1));
+      return;
+    }
+  });
+  switch (action) {
+    case Action::StepTrigger:
+      runScreens_->StepTriggerRun();
+      break;
+    case Action::CorrectClock:
+      CorrectClockToFullHour();
+      break;
+    case Action::StartRun:
+      if (run.ClockSource >= ClockInternal && run.ClockSource <= ClockTrigger)
+        StartStoredRun(run.ClockSource, RunKindRemote);
+      break;
+    case Action::None:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- start-up display
+
+bool Application::EndIdleDisplay() {
+  if (autoCount_ <= 0) return false;
+  autoCount_ = 0;
+  return true;
+}
+
+void Application::RunStartupDisplay() {
+  if (autoCount_ == 0) return;
+  --autoCount_;
+  if (!MainWindowActive()) {
+    // Another screen took over before the auto start: no auto start, also not later.
+    if (autoCount_ == 0) host_.ShowMessage("");
+    return;
+  }
+  bool autoStart = env_->Env.AutoStart != 0;
+  if (autoCount_ > 0 && autoStart)
+    host_.ShowMessage((autoCount_ & 2) ? "オートスタートします  ＞＞＞＞＞" : "");
+  if (autoCount_ >= 34 || autoCount_ == 16) host_.DrawStartupVersionLine(autoCount_);
+  if (autoCount_ == 0) {
+    host_.RepaintForm();
+    if (autoStart) AutoStart();
+  }
+}
+
+void Application::AutoStart() {
+  host_.ShowMessage("");
+  LocalDateTime now = ToLocalDateTime(engine_->LastWallTime());
+  bool started = false;
+  RowRunParameters run;
+  engine_->WithLock([&](Composition&) {
+    started = schedule_->PerformStartUpRow(
+        now, [&](const uint8_t* contacts) { cueActions_->PerformContactOutputs(contacts); },
+        [&](const RowRunParameters& p) {
+          CueRunnerState& s = runner_->State();
+          s.Program = p.Program;
+          s.TopCue = p.TopLine;
+          s.EndCue = p.EndLine;
+          s.Mode = p.RunMode;
+          run = p;
+        });
+  });
+  if (started) {
+    StartStoredRun(ClockInternal, RunKindStartUp);
+    if (runScreens_ && runScreens_->RunWindow()) return;
+  }
+  if (runScreens_)
+    runScreens_->OpenTimeTableRunScreen(mainWindow_.get(), ScheduleOpening::AfterStartUp);
+}
+
+// ---------------------------------------------------------------- status panels
+
+void Application::UpdateStatusPanels() {
+  DeviceStatus devices;
+  if (artnet_ && artnet_->SocketReady())
+    devices.Net = artnet_->NodeCount() > 0 ? NetState::NodesFound : NetState::NoNodes;
+  OutputStatus output;
+  output.Hold = engine_->OutputHold();
+  output.AcceptTimer = mailbox_.AcceptTimer;
+  output.AcceptInputs = mailbox_.AcceptInputs;
+  output.AcceptTimecode = mailbox_.AcceptTimecode;
+  output.TimeUnit = env_->Env.TimeUnit;
+  std::string panel1 = DeviceStatusText(devices);
+  std::string panel2 = OutputStatusText(output);
+  if (panel1 != lastPanels_[1]) host_.SetStatusPanel(1, lastPanels_[1] = panel1);
+  if (panel2 != lastPanels_[2]) host_.SetStatusPanel(2, lastPanels_[2] = panel2);
+}
+
+}  // namespace qzt

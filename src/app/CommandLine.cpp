@@ -1,0 +1,74 @@
+#include "app/CommandLine.h"
+
+#include <sys/stat.h>
+
+#include <iostream>
+#include <string_view>
+
+#include "app/HeadlessHost.h"
+#include "io/IpcChannel.h"
+#include "io/SingleInstance.h"
+#include "showdata/ProgramFolder.h"
+
+namespace qzt {
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  cl.App.ProgramFolder = FindProgramFolder(argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--folder") {
+      ++i;  // the folder itself was taken by FindProgramFolder
+      if (i >= argc) cl.Error = "--folder needs a folder";
+    } else if (arg.rfind("--folder=", 0) == 0) {
+      // taken by FindProgramFolder
+    } else if (arg == "--headless") {
+      cl.Headless = true;
+    } else if (arg == "--init-if-missing") {
+      cl.App.InitIfMissing = true;
+    } else if (arg == "--dry-run-clock") {
+      cl.App.DryRunClock = true;
+    } else if (arg == "--send") {
+      if (++i >= argc) {
+        cl.Error = "--send needs a text";
+      } else {
+        cl.Send = true;
+        cl.SendText = argv[i];
+      }
+    } else {
+      cl.Error = "unknown argument: " + std::string(arg);
+    }
+    if (!cl.Error.empty()) break;
+  }
+  return cl;
+}
+
+int QztMain(int argc, const char* const* argv,
+            const std::function<int(const AppOptions&)>& runWindow) {
+  CommandLine cl = ParseCommandLine(argc, argv);
+  if (!cl.Error.empty()) {
+    std::cerr << "qzt: " << cl.Error << "\n"
+              << "usage: qzt [--folder DIR] [--headless] [--init-if-missing] [--dry-run-clock]\n"
+              << "       qzt [--folder DIR] --send TEXT" << std::endl;
+    return 2;
+  }
+  if (cl.Send) {
+    std::string error;
+    if (!IpcSend(IpcSocketPath(cl.App.ProgramFolder), cl.SendText, error)) {
+      std::cerr << "qzt: " << error << std::endl;
+      return 1;
+    }
+    return 0;
+  }
+  struct stat st {};
+  if (::stat(cl.App.ProgramFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::cerr << "qzt: no such folder: " << cl.App.ProgramFolder << std::endl;
+    return 1;
+  }
+  SingleInstance instance(cl.App.ProgramFolder);
+  if (!instance.Acquired()) return -1;  // another instance runs: show nothing
+  if (cl.Headless || !runWindow) return RunHeadless(cl.App);
+  return runWindow(cl.App);
+}
+
+}  // namespace qzt

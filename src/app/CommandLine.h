@@ -1,0 +1,29 @@
+#pragma once
+// The program's command line:
+//   qzt [--folder DIR] [--headless] [--init-if-missing] [--dry-run-clock]
+//   qzt [--folder DIR] --send TEXT
+#include <functional>
+#include <string>
+
+#include "app/Application.h"
+
+namespace qzt {
+
+struct CommandLine {
+  AppOptions App;
+  bool Headless = false;
+  bool Send = false;
+  std::string SendText;
+  std::string Error;  // non-empty: the command line is wrong
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// Runs the program as the command line says. `runWindow` starts the desktop window (the Qt
+// shell) and returns its exit code; without it the program runs headless.
+// Exit codes: 0 normal end, 1 a failure (message on stderr), 2 a wrong command line,
+// -1 another instance runs on this program folder.
+int QztMain(int argc, const char* const* argv,
+            const std::function<int(const AppOptions&)>& runWindow);
+
+}  // namespace qzt

@@ -1,0 +1,141 @@
+#include "app/HeadlessHost.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "io/IpcChannel.h"
+
+namespace qzt {
+
+// ---------------------------------------------------------------- dialogs
+
+void HeadlessDialogs::Line(std::string_view caption, std::string_view text) {
+  out_ << "[" << caption << "] ";
+  for (char c : text) out_ << (c == '\n' ? ' ' : c);
+  out_ << std::endl;
+}
+
+LineInputResult HeadlessDialogs::AskLine(const LineInputRequest&) { return CancelLineInput(); }
+
+int HeadlessDialogs::MessageBox(MessageBoxKind kind, std::string_view line1, std::string_view line2) {
+  std::string text(line1);
+  if (!line2.empty()) text += " " + std::string(line2);
+  if (kind == MessageBoxKind::YesNo) {
+    Line(kQuestionCaption, text + " -> NO");
+    return kMessageBoxNo;
+  }
+  Line(kInfoCaption, text);
+  return kMessageBoxOk;
+}
+
+void HeadlessDialogs::ShowError(std::string_view message, std::string_view caption) {
+  Line(CaptionOr(caption, kErrorCaption), message);
+}
+void HeadlessDialogs::ShowWarning(std::string_view message, std::string_view caption) {
+  Line(CaptionOr(caption, kWarningCaption), message);
+}
+void HeadlessDialogs::ShowInfo(std::string_view message, std::string_view caption) {
+  Line(CaptionOr(caption, kInfoCaption), message);
+}
+bool HeadlessDialogs::AskYesNo(std::string_view message, std::string_view caption) {
+  Line(CaptionOr(caption, kQuestionCaption), std::string(message) + " -> NO");
+  return false;
+}
+
+// ---------------------------------------------------------------- host
+
+void HeadlessHost::ShowMessage(std::string_view text) {
+  if (text == panels_[0]) return;
+  panels_[0] = std::string(text);
+  if (!text.empty()) out_ << "status: " << text << std::endl;
+}
+
+void HeadlessHost::SetStatusPanel(int panel, std::string_view text) {
+  if (panel < 0 || panel > 2 || text == panels_[panel]) return;
+  panels_[panel] = std::string(text);
+  out_ << "status[" << panel << "]: " << text << std::endl;
+}
+
+void HeadlessHost::SetCaption(std::string_view caption) {
+  if (caption == caption_) return;
+  caption_ = std::string(caption);
+  out_ << "caption: " << caption << std::endl;
+}
+
+void HeadlessHost::ClientSize(int& width, int& height) const {
+  // The full grid at the default font size: 128 columns of 10 pixels, 64 rows of 24.
+  width = 1280;
+  height = 64 * 24 + 2;
+}
+
+void HeadlessHost::Report(std::string_view line) { out_ << line << std::endl; }
+
+// ---------------------------------------------------------------- the loop
+
+int RunHeadless(const AppOptions& options) {
+  // The signals are taken through a descriptor; blocked before any thread starts, so that
+  // every thread of the program inherits the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+  if (signalFd < 0) {
+    std::cerr << "qzt: cannot watch signals" << std::endl;
+    return 1;
+  }
+
+  HeadlessHost host(std::cout);
+  std::cout << "headless: " << kProductName << " in " << options.ProgramFolder << std::endl;
+  Application app(options, host);
+  app.FormCreate();
+
+  IpcServer ipc;
+  if (!ipc.Open(IpcSocketPath(options.ProgramFolder)))
+    std::cout << "command channel unavailable: " << ipc.LastError() << std::endl;
+
+  app.FormShow();
+  using Clock = std::chrono::steady_clock;
+  auto nextTick = Clock::now();
+  bool running = true;
+  while (running) {
+    auto now = Clock::now();
+    if (now >= nextTick) {
+      app.Tick();
+      nextTick = now + std::chrono::milliseconds(host.TickInterval());
+      if (host.CloseRequested()) {
+        // The program's own exit: the close question decides (headless answers NO).
+        host.ClearCloseRequest();
+        if (app.FormCloseQuery()) break;
+      }
+      continue;
+    }
+    int waitMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count()) + 1;
+    pollfd fds[2] = {{signalFd, POLLIN, 0}, {ipc.Fd(), POLLIN, 0}};
+    int n = poll(fds, ipc.IsOpen() ? 2 : 1, waitMs);
+    if (n <= 0) continue;
+    if (fds[0].revents & POLLIN) {
+      signalfd_siginfo info{};
+      if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        std::cout << "signal " << info.ssi_signo << ": closing" << std::endl;
+      running = false;
+    }
+    if (ipc.IsOpen() && (fds[1].revents & POLLIN))
+      ipc.Serve([&](std::string_view text) { app.HandleCommand(text); });
+  }
+  // A session end closes without questions.
+  app.FormClose();
+  ipc.Close();
+  close(signalFd);
+  return 0;
+}
+
+}  // namespace qzt

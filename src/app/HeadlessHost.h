@@ -1,0 +1,81 @@
+#pragma once
+// Running the program without a display: the same application core, screens and tick, with
+// nothing painted. Status panel texts, messages and what happens go to standard output, one
+// line each, when they change; questions take their default answer (NO). This is how
+// unattended installations run, and how tests drive the whole program.
+#include <iosfwd>
+#include <string>
+
+#include "app/AppHost.h"
+#include "app/Application.h"
+
+namespace qzt {
+
+// Dialogs without a display: every question answers NO (or Cancel), messages are printed.
+class HeadlessDialogs final : public Dialogs {
+ public:
+  explicit HeadlessDialogs(std::ostream& out) : out_(out) {}
+  LineInputResult AskLine(const LineInputRequest& request) override;
+  int MessageBox(MessageBoxKind kind, std::string_view line1, std::string_view line2) override;
+  void ShowError(std::string_view message, std::string_view caption) override;
+  void ShowWarning(std::string_view message, std::string_view caption) override;
+  void ShowInfo(std::string_view message, std::string_view caption) override;
+  bool AskYesNo(std::string_view message, std::string_view caption) override;
+
+ private:
+  void Line(std::string_view caption, std::string_view text);
+  std::ostream& out_;
+};
+
+class HeadlessHost final : public AppHost {
+ public:
+  explicit HeadlessHost(std::ostream& out) : out_(out), dialogs_(out) {}
+
+  // ScreenServices
+  Dialogs& Ask() override { return dialogs_; }
+  int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<uint32_t> ChooseColor(uint32_t) override { return std::nullopt; }
+  std::optional<std::string> AskText(std::string_view, std::string_view) override { return std::nullopt; }
+  void OpenHelp(int) override {}
+  void OpenWithEditor(const std::string&, const std::string&) override {}
+  int DesktopWidth() const override { return 1920; }
+  void ScreenLookChanged() override {}
+  void WallpaperChanged(const std::string&) override {}
+  // StatusBar
+  void ShowMessage(std::string_view text) override;
+  void Beep(BeepSound) override {}
+  // AppHost
+  void SetStatusPanel(int panel, std::string_view text) override;
+  void SetCaption(std::string_view caption) override;
+  void SetSplashLabel(std::string_view) override {}
+  void CloseSplash() override {}
+  void SetTickInterval(int milliseconds) override { tickInterval_ = milliseconds; }
+  void PaintCells() override {}
+  void RepaintForm() override {}
+  void DrawStartupVersionLine(int) override {}
+  void SetPlacement(const WindowPlacement&) override {}
+  bool GetPlacement(WindowPlacement&) const override { return false; }
+  void ClientSize(int& width, int& height) const override;
+  void RequestClose() override { closeRequested_ = true; }
+  void Report(std::string_view line) override;
+
+  int TickInterval() const { return tickInterval_; }
+  bool CloseRequested() const { return closeRequested_; }
+  void ClearCloseRequest() { closeRequested_ = false; }
+
+ private:
+  std::ostream& out_;
+  HeadlessDialogs dialogs_;
+  std::string panels_[3];
+  std::string caption_;
+  int tickInterval_ = 60;
+  bool closeRequested_ = false;
+};
+
+// Runs the program headless until SIGTERM or SIGINT, serving the inter-process channel of
+// the program folder. Returns the process exit code.
+int RunHeadless(const AppOptions& options);
+
+}  // namespace qzt

@@ -1,0 +1,37 @@
+#include "app/StatusTexts.h"
+
+namespace qzt {
+
+std::string DeviceStatusText(const DeviceStatus& s) {
+  std::string text = "NET:";
+  switch (s.Net) {
+    case NetState::NodesFound: text += "OK"; break;
+    case NetState::NoNodes: text += "--"; break;
+    case NetState::NotReady: text += "NG"; break;
+  }
+  text += "/ COM:";
+  text += s.OpenSerialPorts > 0 ? std::to_string(s.OpenSerialPorts) : "-";
+  text += "/ MIDI:";
+  text += s.MidiIn ? "I" : "-";
+  text += s.MidiOut ? "O" : "-";
+  text += "/ EXT:";
+  switch (s.Card) {
+    case ContactCardKind::Pci: text += "PCI"; break;
+    case ContactCardKind::Usb: text += "USB"; break;
+    case ContactCardKind::None: text += "---"; break;
+  }
+  return text;
+}
+
+std::string OutputStatusText(const OutputStatus& s) {
+  static const char* const kUnits[] = {"  .1S", "  24F", "  30F", "  25F"};
+  std::string text = s.Hold ? "HOLD " : "OK   ";
+  text += s.AcceptTimer ? 'T' : '_';
+  text += s.AcceptInputs ? 'I' : '_';
+  text += s.AcceptTimecode ? 'C' : '_';
+  int unit = (s.TimeUnit >= 0 && s.TimeUnit <= 3) ? s.TimeUnit : 0;
+  text += kUnits[unit];
+  return text;
+}
+
+}  // namespace qzt

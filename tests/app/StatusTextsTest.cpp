@@ -1,0 +1,24 @@
+#include "app/StatusTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace qzt {
+namespace {
+
+TEST(StatusTexts, DevicePanel) {
+  EXPECT_EQ(DeviceStatusText({}), "NET:NG/ COM:-/ MIDI:--/ EXT:---");
+  EXPECT_EQ(DeviceStatusText({NetState::NoNodes, 0, false, true, ContactCardKind::None}),
+            "NET:--/ COM:-/ MIDI:-O/ EXT:---");
+  EXPECT_EQ(DeviceStatusText({NetState::NodesFound, 2, true, true, ContactCardKind::Usb}),
+            "NET:OK/ COM:2/ MIDI:IO/ EXT:USB");
+}
+
+TEST(StatusTexts, OutputPanel) {
+  EXPECT_EQ(OutputStatusText({}), "OK   ___  .1S");
+  EXPECT_EQ(OutputStatusText({true, true, true, false, 2}), "HOLD TI_  30F");
+  EXPECT_EQ(OutputStatusText({false, false, true, true, 3}), "OK   _IC  25F");
+  EXPECT_EQ(OutputStatusText({false, false, false, false, 1}), "OK   ___  24F");
+}
+
+}  // namespace
+}  // namespace qzt
