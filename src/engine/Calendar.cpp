@@ -61,6 +61,11 @@ int Weekday(int year, int month, int day) {
   return w < 0 ? w + 7 : w;
 }
 
+const char* WeekdayName(int weekday) {
+  static const char* const kNames[7] = {"日", "月", "火", "水", "木", "金", "土"};
+  return weekday >= 0 && weekday < 7 ? kNames[weekday] : "";
+}
+
 int32_t JulianDayNumber(int year, int month, int day) {
   int32_t a = (month - 14) / 12;
   return day - 32075 + 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 -

@@ -22,6 +22,9 @@ struct LocalDateTime {
 // month yields the weekday of the date it overflows to.
 int Weekday(int year, int month, int day);
 
+// The weekday's kanji as the screens show it: "日" (Sunday) .. "土"; "" outside 0..6.
+const char* WeekdayName(int weekday);
+
 // Integer Julian day number (noon-based), Fliegel and Van Flandern. Also linear in `day`.
 int32_t JulianDayNumber(int year, int month, int day);
 

@@ -22,6 +22,9 @@ TEST(CalendarTest, WeekdaysAndDayNumbers) {
     EXPECT_EQ(Weekday(c.y, c.m, c.d), c.weekday);
     EXPECT_EQ(JulianDayNumber(c.y, c.m, c.d), c.jdn);
   }
+  EXPECT_STREQ(WeekdayName(Weekday(2024, 6, 21)), "金");
+  EXPECT_STREQ(WeekdayName(0), "日");
+  EXPECT_STREQ(WeekdayName(7), "");
 }
 
 TEST(CalendarTest, DaysPastTheMonthEndCountIntoTheNextMonth) {
