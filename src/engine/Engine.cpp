@@ -83,6 +83,12 @@ void Engine::SetChasePartCount(int count) {
 
 // ---------------------------------------------------------------- the cycle
 
+void Engine::StartTicks() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  timeBaseMs_ = clock_.MonotonicMs();
+  lastTick_ = 0;
+}
+
 WallTime Engine::ReadWallTime() {
   int64_t ms = clock_.LocalWallMs();
   if (debugTimeActive_) ms += std::llround(debugTimeOffsetDays_ * kMsPerDay);

@@ -2,7 +2,8 @@
 // The engine: the lighting state and the 20 ms cycle that drives everything played back.
 // One mutex guards the part state, the cycle steps and everything EngineFrame touches.
 // Every public member function locks it once (except where noted); code that already runs
-// inside the cycle (cue actions, the runner) works on Parts() directly and never locks again.
+// inside the cycle (cue actions, the runner) works on Parts() directly and never calls these
+// entry points: the mutex is not recursive.
 #include <cstdint>
 #include <mutex>
 
@@ -32,6 +33,9 @@ class Engine {
   void SetRecorder(Recorder* recorder);
   void SetRandomSource(ChaseRandomSource* source);
   void SetChasePartCount(int count);
+
+  // The clock's current monotonic time becomes tick 0 again (call when the cycle starts).
+  void StartTicks();
 
   // --- the Art-Net thread ---
   // One engine cycle; writes the 512 bytes of out when a frame is composed.

@@ -126,6 +126,12 @@ TEST_F(EngineTest, ElapsedTicksComeFromTheMonotonicClock) {
   steps.running = false;  // no program: the runner's counter stays
   Cycle(40);
   EXPECT_EQ(steps.elapsed, 4);
+
+  steps.running = true;  // a late start of the cycle: the ticks count from there
+  clock.monotonicMs += 5000;
+  engine.StartTicks();
+  Cycle();
+  EXPECT_EQ(steps.elapsed, 5);
 }
 
 TEST_F(EngineTest, ComposesWithEveryStepAbsent) {
