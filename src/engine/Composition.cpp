@@ -66,7 +66,9 @@ void Composition::CopySceneLevels(int slot, LevelFrame& into) const {
   }
 }
 
-int Composition::Draw(int n) { return static_cast<int>(random_->NextRandom() % static_cast<uint32_t>(n)); }
+int Composition::Draw(int n) {
+  return static_cast<int>(random_->NextRandom() % static_cast<uint32_t>(n));
+}
 
 // ---------------------------------------------------------------- starting and stopping
 
