@@ -1,0 +1,279 @@
+#include "screens/RunScreen.h"
+
+#include <gtest/gtest.h>
+
+#include "RunScreenFixture.h"
+#include "screens/RunScreenTexts.h"
+#include "util/TextFormat.h"
+
+namespace qzt {
+namespace {
+
+using namespace runlayout;
+
+class RunScreenTest : public testing::Test, public RunScreenFixture {
+ protected:
+  RunScreenTest() {
+    // Program 1: cues 1, 2, 3.5, 4, 5 at 0, 1, 2, 3, 4 s.
+    MakeProgram(0, {10, 20, 35, 40, 50});
+  }
+
+  void OpenManual(int clock) { ASSERT_EQ(screens.OpenRunScreen(&mainWindow, clock, RunKindManual), 1); }
+
+  std::string Status() { return Text(1, StatusRow, 8); }
+  std::string FieldValue(int row) { return Text(ValueX, row, 6); }
+  // The level cell of channel index ch (4 cells).
+  std::string LevelCell(int ch) {
+    return Text(LevelFirstX + (ch % LevelsPerRow) * LevelCellWidth, LevelFirstRow + ch / LevelsPerRow,
+                LevelCellWidth);
+  }
+  // Types `text` into the field under the cursor, started by its first character.
+  void TypeIntoField(RunField field, const std::string& text) {
+    while (screens.Run().Cursor() != field)
+      Press(static_cast<int>(screens.Run().Cursor()) < static_cast<int>(field) ? vk::Down : vk::Up);
+    services.dialogs.TypeLine(text);
+    Press(text[0]);
+  }
+};
+
+TEST_F(RunScreenTest, TitleKeyBarAndHelpFollowTheClock) {
+  struct Case {
+    int clock;
+    int timeCodeType;
+    const char* title;
+    const char* keys;
+    int help;
+  };
+  const Case cases[] = {
+      {ClockInternal, 0, " 内部クロック実行", " 一回|繰返し|$表示換| 開始|$ 休止| 再開|%/256| 暗転|ヘルプ| 停止", 1020},
+      {ClockTimecode, 0, " タイムコード実行", "TC読込|GE一回|GE繰返|表示換| 開始|$$$%/256| 暗転|ヘルプ| 停止", 1021},
+      {ClockTimecode, 1, " タイムコード実行", "MTC読|GE一回|GE繰返|表示換| 開始|$$$%/256| 暗転|ヘルプ| 停止", 1021},
+      {ClockTrigger, 0, " トリガー実行", " 一回|繰返し|$表示換| 開始|$$$%/256| 暗転|ヘルプ| 停止", 1022},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    env.TimeCodeType = c.timeCodeType;
+    OpenManual(c.clock);
+    EXPECT_EQ(screen.FuncKeyText(), c.keys);
+    EXPECT_EQ(Text(1, 0, 20).substr(0, std::string(c.title).size()), c.title);
+    EXPECT_EQ(Status(), " Standby");
+    services.helpContexts.clear();
+    Press(vk::F11);
+    EXPECT_EQ(services.helpContexts, std::vector<int>{c.help});
+    EXPECT_EQ(Press(vk::F12), handler::Closed);  // not started: no question
+    EXPECT_EQ(screens.RunWindow(), nullptr);
+  }
+  EXPECT_TRUE(services.dialogs.Log().empty());
+}
+
+TEST_F(RunScreenTest, StartUpRunHasItsOwnTitleAndStartsAtOnce) {
+  engine.WithLock([&](Composition&) { runner.State().Program = 0; return 0; });
+  ASSERT_EQ(screens.OpenRunScreen(&mainWindow, ClockInternal, RunKindStartUp), 1);
+  EXPECT_EQ(Text(1, 0, 15), " スタートアップ");
+  EXPECT_EQ(Status(), " Run    ");
+}
+
+TEST_F(RunScreenTest, SecondOpenIsRefusedAndCloseSavesTheManualRun) {
+  OpenManual(ClockInternal);
+  EXPECT_EQ(screens.OpenRunScreen(&mainWindow, ClockTrigger, RunKindManual), 0);
+  TypeIntoField(RunField::TopCue, "2");
+  EXPECT_EQ(screens.CloseRunScreen(), 1);
+  EXPECT_EQ(screens.CloseRunScreen(), 0);
+  EXPECT_EQ(windows.Active(), &mainWindow);
+  EXPECT_EQ(runner.Saved().TopCue, 1);
+  EXPECT_EQ(runner.Saved().EndCue, 4);
+}
+
+TEST_F(RunScreenTest, DigitsSetProgramTopAndEndWithOneDecimal) {
+  MakeProgram(1, {10, 20, 30});
+  OpenManual(ClockInternal);
+  TypeIntoField(RunField::Program, "2");
+  EXPECT_EQ(RunState().Program, 1);
+  EXPECT_EQ(RunState().EndCue, 2);
+  EXPECT_EQ(FieldValue(EndRow), "   3. ");
+
+  TypeIntoField(RunField::Program, "1");
+  TypeIntoField(RunField::TopCue, "3.5");
+  EXPECT_EQ(RunState().TopCue, 2);
+  EXPECT_EQ(RunState().NextCue, 2);
+  EXPECT_EQ(RunState().CurrentTime, 200);
+  EXPECT_EQ(FieldValue(TopRow), "   3.5");
+  TypeIntoField(RunField::EndCue, "4");
+  EXPECT_EQ(RunState().EndCue, 3);
+  EXPECT_EQ(FieldValue(EndRow), "   4. ");
+
+  // The line input opened on the field's own cells.
+  const auto& last = services.dialogs.Log().back();
+  EXPECT_EQ(last.request.row, EndRow);
+  EXPECT_EQ(last.request.column, ValueX);
+  EXPECT_EQ(last.request.text, "4");
+}
+
+TEST_F(RunScreenTest, UnknownCueNumberIsRefusedAndChangesNothing) {
+  OpenManual(ClockInternal);
+  TypeIntoField(RunField::TopCue, "3");  // no cue carries 3.0
+  EXPECT_EQ(screen.StatusText(), kBadCueNoMessage);
+  EXPECT_EQ(RunState().TopCue, 0);
+  TypeIntoField(RunField::EndCue, "9.9");
+  EXPECT_EQ(RunState().EndCue, 4);
+}
+
+TEST_F(RunScreenTest, StartWithTopAfterEndIsRefused) {
+  OpenManual(ClockInternal);
+  TypeIntoField(RunField::TopCue, "4");
+  TypeIntoField(RunField::EndCue, "2");
+  Press(vk::F5);
+  EXPECT_EQ(screen.StatusText(), kTopAfterEndMessage);
+  EXPECT_FALSE(RunState().Started);
+  EXPECT_EQ(Status(), " Standby");
+
+  TypeIntoField(RunField::EndCue, "5");
+  Press(vk::F5);
+  EXPECT_TRUE(RunState().Started);
+  // Fields take no digits once the run has started.
+  const std::size_t asked = services.dialogs.Log().size();
+  Press('3');
+  EXPECT_EQ(services.dialogs.Log().size(), asked);
+}
+
+TEST_F(RunScreenTest, PauseAndResumeShowInTheStatus) {
+  OpenManual(ClockInternal);
+  Press(vk::F5);
+  EXPECT_EQ(Status(), " Run    ");
+  Cycle(1500);  // the step sees 0 s and fires cue 1; the cycle then counts 1.5 s of ticks
+  Cycle(20);    // 1.5 s: cue 2 fires
+  Refresh();
+  EXPECT_EQ(Text(ClockX, StatusRow, 24), "内部クロック 00:00:01.5 ");
+  Press(vk::F7);
+  EXPECT_EQ(Status(), " Pause  ");
+  Cycle(5000);  // paused: the time stands
+  Refresh();
+  EXPECT_EQ(Text(ClockX, StatusRow, 24), "内部クロック 00:00:01.5 ");
+  Press(vk::F8);
+  EXPECT_EQ(Status(), " Run    ");
+  EXPECT_EQ(port.fired, (std::vector<int>{0, 1}));
+}
+
+TEST_F(RunScreenTest, EnterStepsATriggerRunOneCueAtATime) {
+  OpenManual(ClockTrigger);
+  Press(vk::Return);  // not started: nothing
+  EXPECT_TRUE(port.fired.empty());
+  Press(vk::F5);
+  EXPECT_EQ(Status(), "Running ");
+  EXPECT_TRUE(screens.TriggerRunActive());
+  Press(vk::Return);
+  Press(vk::Return);
+  EXPECT_EQ(port.fired, (std::vector<int>{0, 1}));
+  EXPECT_EQ(Text(2, LastCueRow, 7), "現在ｷｭｰ");
+  EXPECT_EQ(Text(CueLineX, LastCueRow, 6), "   2. ");
+  EXPECT_EQ(Text(CueLineX, NextCueRow, 6), "   3.5");
+  EXPECT_EQ(Text(CueLineX, NextCueRow + 1, 6), "   4. ");
+  screens.StepTriggerRun();  // a GO from an input does the same
+  EXPECT_EQ(port.fired.back(), 2);
+}
+
+TEST_F(RunScreenTest, SpaceHoldsTheOutputOnlyWhenTheSettingAllowsIt) {
+  OpenManual(ClockTrigger);
+  Press(vk::F5);
+  Press(vk::Space);
+  EXPECT_FALSE(engine.OutputHold());
+  env.HoldBySpace = true;
+  Press(vk::Space);
+  EXPECT_TRUE(engine.OutputHold());
+  EXPECT_EQ(Status(), " Hold   ");
+}
+
+TEST_F(RunScreenTest, StopAndBlackoutAskFirst) {
+  OpenManual(ClockInternal);
+  Press(vk::F5);
+  services.dialogs.AnswerNo();
+  EXPECT_EQ(Press(vk::F12), handler::None);
+  ASSERT_NE(screens.RunWindow(), nullptr);
+  services.dialogs.AnswerNo();
+  Press(vk::F10);
+  EXPECT_EQ(port.blackouts, 0);
+  services.dialogs.AnswerYes();
+  Press(vk::F10);
+  EXPECT_EQ(port.blackouts, 1);
+  services.dialogs.AnswerYes();
+  EXPECT_EQ(Press(vk::Escape), handler::Closed);
+  EXPECT_EQ(screens.RunWindow(), nullptr);
+  EXPECT_FALSE(runner.IsOpen());
+
+  std::vector<std::string> asked;
+  for (const auto& r : services.dialogs.Log()) asked.push_back(r.text);
+  EXPECT_EQ(asked, (std::vector<std::string>{kStopQuestion, kBlackoutQuestion, kBlackoutQuestion,
+                                             kStopQuestion}));
+}
+
+TEST_F(RunScreenTest, LevelGridShowsPercentOr255OfControlOrOutputLevels) {
+  const uint8_t levels[] = {0, 3, 128, 255};
+  engine.WriteRemoteLevels(20, levels, 4);  // channels 21..24
+  Cycle();
+  OpenManual(ClockInternal);
+  EXPECT_EQ(Text(2, LevelHeadingRow, 16), "ｺﾝﾄﾛｰﾙ出力  Ch.:");
+  EXPECT_EQ(LevelCell(20), "  ..");
+  EXPECT_EQ(LevelCell(21), "  01");
+  EXPECT_EQ(LevelCell(22), "  50");
+  EXPECT_EQ(LevelCell(23), "  FF");
+  Press(vk::F9);
+  EXPECT_EQ(LevelCell(20), " ...");
+  EXPECT_EQ(LevelCell(21), "   3");
+  EXPECT_EQ(LevelCell(22), " 128");
+  EXPECT_EQ(LevelCell(23), " 255");
+  const int col = LevelFirstX + 3 * LevelCellWidth, row = LevelFirstRow + 1;
+  EXPECT_EQ(screen.Cell(col + 1, row).fg, screen.ColorOf(color::WinHiFg));
+  EXPECT_NE(screen.Cell(col - 3, row).fg, screen.ColorOf(color::WinHiFg));
+
+  Press(vk::F4);
+  EXPECT_EQ(Text(2, LevelHeadingRow, 16), "   DMX出力  Ch.:");
+  engine.WithLock([&](Composition& parts) {
+    EXPECT_EQ(LevelCell(23), StrPrintf("%4s", LevelCellText(parts.OutputLevels()[23], 1).c_str()));
+    return 0;
+  });
+}
+
+TEST_F(RunScreenTest, ClickOnAFieldRowMovesTheCursor) {
+  OpenManual(ClockInternal);
+  ChWindow* w = screens.RunWindow();
+  ASSERT_NE(w, nullptr);
+  w->mouseHandler(20, EndRow, MouseButton::Left, shift::None);
+  EXPECT_EQ(screens.Run().Cursor(), RunField::EndCue);
+  EXPECT_EQ(screen.Cell(ValueX, EndRow).bg, screen.ColorOf(color::Cursor));
+  EXPECT_EQ(screen.Cell(ValueX, ProgramRow).bg, screen.ColorOf(color::WinBg));
+  w->mouseHandler(20, ModeRow, MouseButton::Left, shift::None);
+  EXPECT_EQ(screens.Run().Cursor(), RunField::EndCue);
+}
+
+TEST(RunScreenTextsTest, StatusTexts) {
+  struct Case {
+    RunStatusFacts facts;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{ClockInternal, false}, " Standby"},
+      {{ClockInternal, true, true}, " Pause  "},
+      {{ClockInternal, true, false, true}, " Over   "},
+      {{ClockInternal, true, false, false, -1}, " Ready  "},
+      {{ClockInternal, true, false, false, 3}, " Run    "},
+      {{ClockTimecode, true, false, false, 3, false}, " Ready  "},
+      {{ClockTimecode, true, false, false, 3, true, RunGenOnce}, " Gene   "},
+      {{ClockTimecode, true, false, false, 3, true, RunTcRead}, " Sync   "},
+      {{ClockTimecode, true, false, true, -1, true, RunTcRead}, " Over   "},
+      {{ClockTrigger, true}, "Running"},
+      {{ClockTrigger, true, false, false, 0, false, 0, true}, " Hold "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunStatusText(c.facts), c.text);
+}
+
+TEST(RunScreenTextsTest, ClockLabels) {
+  EXPECT_EQ(RunClockText(ClockInternal, true, false, 6150, 0), "内部クロック 00:01:01.5 ");
+  EXPECT_EQ(RunClockText(ClockInternal, true, true, 6150, 0), "サウンド同期 00:01:01.5 ");
+  EXPECT_EQ(RunClockText(ClockTrigger, true, false, 150, 0), "トリガー内部 00:00:01.5 ");
+  EXPECT_EQ(RunClockText(ClockTrigger, false, false, 150, 0), "             00:00:01.5 ");
+  // 50/100 s at 25 frames per second is frame 13 (rounded).
+  EXPECT_EQ(RunClockText(ClockTimecode, false, false, 6150, 3), "タイムコード 00:01:01  (13/25)");
+}
+
+}  // namespace
+}  // namespace qzt
