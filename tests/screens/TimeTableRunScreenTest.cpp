@@ -1,0 +1,163 @@
+#include "screens/TimeTableRunScreen.h"
+
+#include <gtest/gtest.h>
+
+#include "RunScreenFixture.h"
+#include "screens/RunScreen.h"
+
+namespace qzt {
+namespace {
+
+using namespace ttlayout;
+
+constexpr int32_t At(int h, int m, int s) { return (h * 3600 + m * 60 + s) * 100; }
+constexpr int16_t kTimed = 1;
+
+class TimeTableRunScreenTest : public testing::Test, public RunScreenFixture {
+ protected:
+  TimeTableRunScreenTest() {
+    // Every day runs table 1; the fixture's clock stands at Friday 2024-06-21 13:05:09.
+    AnnualTimerEntry& e = data->Annual.Entries[0];
+    e.FirstDate = kEveryYearBit | PackDate(0, 1, 1);
+    e.LastDate = kEveryYearBit | PackDate(0, 12, 31);
+    e.DayMask = 0x7F;
+    e.WeekMask = 0x1F;
+    e.TimeTableNo = 0;
+    schedule.SetAreaNo(kDefaultAreaNo);
+    MakeProgram(0, {10, 20, 30});
+  }
+
+  TimeTableEntry& AddRow(int16_t kind, int32_t time, int16_t program = 0) {
+    TimeTableEntry& e = data->TimeTables.Tables[0].Entries[rows_++];
+    e.Kind = kind;
+    e.Time = time;
+    e.Program = program;
+    e.ClockSource = ClockInternal;
+    e.TopLine = 0;
+    e.EndLine = 2;
+    return e;
+  }
+
+  int Open(ScheduleOpening kind) { return screens.OpenTimeTableRunScreen(&mainWindow, kind); }
+  std::string EntryRow(int i) { return Text(EntryX, FirstEntryRow + i, 8); }
+
+  int rows_ = 0;
+};
+
+TEST_F(TimeTableRunScreenTest, FromTheMenuListsTodaysRowsAndWaits) {
+  AddRow(kTimed, At(8, 0, 0));
+  AddRow(kTimed, At(12, 30, 0), -1);
+  AddRow(kTimed, At(18, 0, 0));
+  ASSERT_EQ(Open(ScheduleOpening::FromMenu), 1);
+  EXPECT_EQ(Open(ScheduleOpening::FromMenu), 0);
+
+  EXPECT_EQ(Text(1, 0, 23), " 年間タイマーによる実行");
+  EXPECT_EQ(Text(2, ClockRow, 13), "13:05:09 (金)");
+  EXPECT_EQ(Text(20, ClockRow, 6), "準備中");
+  EXPECT_EQ(Text(30, ClockRow, 10), "日出:04:25");
+  EXPECT_EQ(Text(42, ClockRow, 10), "日没:19:00");
+  EXPECT_EQ(Text(2, HeadingRow, 30), "    本日の待機中プログラム    ");
+  EXPECT_EQ(Text(34, HeadingRow, 7), "No.:  1");
+  EXPECT_EQ(Text(44, HeadingRow, 9), "total:  3");
+  EXPECT_EQ(Text(EntryX, ColumnRow2, 9), "  時刻   ");
+  // Without AutoRun waiting and passed rows are listed alike.
+  EXPECT_EQ(EntryRow(0), "08:00:00");
+  EXPECT_EQ(Text(EntryX + 8, FirstEntryRow + 1, 34), "   _ ______ ______ ______ ______  ");
+  EXPECT_EQ(EntryRow(2), "18:00:00");
+  EXPECT_EQ(screen.FuncKeyText(), "$$$$ 開始|前開始|$$$ 暗転|ヘルプ| 停止");
+  EXPECT_TRUE(mailbox.AcceptTimer);
+  EXPECT_TRUE(mailbox.AcceptInputs);
+
+  Press(vk::F11);
+  EXPECT_EQ(services.helpContexts, std::vector<int>{kTimeTableRunHelp});
+  EXPECT_EQ(Press(vk::F12), handler::Closed);  // no AutoRun: no question
+  EXPECT_TRUE(services.dialogs.Log().empty());
+  EXPECT_FALSE(mailbox.AcceptTimer);
+  EXPECT_FALSE(mailbox.AcceptInputs);
+  EXPECT_EQ(screens.TimeTableRunWindow(), nullptr);
+}
+
+TEST_F(TimeTableRunScreenTest, F6StartsWithTheLastPassedEntry) {
+  AddRow(kTimed, At(8, 0, 0));
+  AddRow(kTimed, At(12, 30, 0));
+  AddRow(kTimed, At(10, 0, 0));
+  AddRow(kTimed, At(18, 0, 0));
+  Open(ScheduleOpening::FromMenu);
+  Press(vk::F6);
+  EXPECT_EQ(schedule.DueRow(), 1);
+  EXPECT_EQ(mailbox.RunnerRequest.load(), RequestTimeTableRowDue);
+  EXPECT_EQ(Text(20, ClockRow, 6), "実行中");
+  EXPECT_EQ(screen.FuncKeyText(), "$$$$前実行|$$$$ 暗転|ヘルプ| 停止");
+}
+
+TEST_F(TimeTableRunScreenTest, AutomaticOpeningListsOnlyWaitingRowsAndClearsInhibits) {
+  AddRow(kTimed, At(8, 0, 0));
+  AddRow(kTimed, At(18, 0, 0));
+  // A contact enable cue switches input 1 off.
+  CueLine& enable = data->Cues.Lines[1][0];
+  enable.Type = CueTypeContactEnable;
+  enable.Param[0] = 1;
+  engine.WithLock([&](Composition&) { cueActions.FireCue(1, 0); });
+  ASSERT_TRUE(engine.WithLock([&](Composition&) { return cueActions.ContactInhibited(0); }));
+
+  Open(ScheduleOpening::AfterStartUp);
+  EXPECT_FALSE(engine.WithLock([&](Composition&) { return cueActions.ContactInhibited(0); }));
+  EXPECT_EQ(Text(20, ClockRow, 6), "実行中");
+  EXPECT_EQ(EntryRow(0), "18:00:00");
+  EXPECT_EQ(EntryRow(1), "        ");
+
+  // Stopping AutoRun is asked first.
+  services.dialogs.AnswerNo();
+  EXPECT_EQ(Press(vk::Escape), handler::None);
+  EXPECT_TRUE(schedule.AutoRun());
+  services.dialogs.AnswerYes();
+  EXPECT_EQ(Press(vk::F12), handler::Closed);
+  EXPECT_FALSE(schedule.AutoRun());
+  ASSERT_EQ(services.dialogs.Log().size(), 2u);
+  EXPECT_EQ(services.dialogs.Log()[0].text, kStopQuestion);
+}
+
+TEST_F(TimeTableRunScreenTest, NoTableForTodayShowsDashes) {
+  data->Annual.Entries[0].DayMask = 0;  // no weekday matches
+  AddRow(kTimed, At(18, 0, 0));
+  Open(ScheduleOpening::FromMenu);
+  EXPECT_EQ(Text(34, HeadingRow, 7), "No.: --");
+  EXPECT_EQ(Text(44, HeadingRow, 9), "total:  0");
+  EXPECT_EQ(EntryRow(0), "        ");
+  Press(vk::F6);  // nothing to start from
+  EXPECT_EQ(mailbox.RunnerRequest.load(), RequestNone);
+}
+
+TEST_F(TimeTableRunScreenTest, RefreshFollowsTheClockAndRowStates) {
+  AddRow(kTimed, At(13, 5, 30));
+  AddRow(kTimed, At(18, 0, 0));
+  Open(ScheduleOpening::AfterAnnualRun);
+  EXPECT_EQ(EntryRow(0), "13:05:30");
+  now.Second = 30;
+  // The engine's check posts row 1 and the core performs it.
+  engine.WithLock([&](Composition&) {
+    schedule.CheckTimeTables(MakeLocalDateTime(2024, 6, 21, 13, 5, 30), false);
+    schedule.PerformDueRow([](const uint8_t*) {}, [](const RowRunParameters&) {});
+  });
+  Refresh();
+  EXPECT_EQ(Text(2, ClockRow, 8), "13:05:30");
+  EXPECT_EQ(EntryRow(0), "18:00:00");
+  Press(vk::F5);  // the previous row only becomes one when its run ends
+  engine.WithLock([&](Composition&) { schedule.RowRunEnded(); });
+  Refresh();
+  EXPECT_EQ(EntryRow(0), "13:05:30");  // listed again as the previous row, for F5
+  EXPECT_EQ(screen.Cell(EntryX, FirstEntryRow).fg, screen.ColorOf(color::WinNgFg));
+  EXPECT_EQ(EntryRow(1), "18:00:00");
+}
+
+TEST_F(TimeTableRunScreenTest, StopClosesWithoutAQuestion) {
+  Open(ScheduleOpening::AfterStartUp);
+  screens.StopTimeTableRun();
+  EXPECT_EQ(screens.TimeTableRunWindow(), nullptr);
+  EXPECT_FALSE(schedule.AutoRun());
+  EXPECT_FALSE(mailbox.AcceptTimer);
+  EXPECT_TRUE(services.dialogs.Log().empty());
+}
+
+}  // namespace
+}  // namespace qzt
