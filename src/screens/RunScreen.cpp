@@ -280,9 +280,8 @@ void RunScreen::DrawStatusRow(const View& v) {
       color::WinFg, color::WinBg);
 }
 
-std::string RunScreen::CueFieldText(int program, int index) const {
-  if (program < 0 || program >= kCuePrograms || index < 0 || index >= ctx_.data.Cues.MaxCues)
-    return "  --- ";
+std::string RunScreen::CueFieldText(int program, int index, int cueCount) const {
+  if (program < 0 || program >= kCuePrograms || index < 0 || index >= cueCount) return "  --- ";
   return CueNoText(ctx_.data.Cues.Lines[program][index].CueNo);
 }
 
@@ -304,8 +303,8 @@ void RunScreen::DrawFields(const View& v) {
                            : std::string();
   Put(ValueX + 7, ProgramRow, FitCells(name, 40), color::WinFg, color::WinBg);
   Put(ValueX, ModeRow, RunModeName(v.run.Mode), color::WinHiFg, color::WinBg);
-  Put(ValueX, TopRow, CueFieldText(program, v.run.TopCue), color::WinHiFg, bgOf(RunField::TopCue));
-  Put(ValueX, EndRow, CueFieldText(program, v.run.EndCue), color::WinHiFg, bgOf(RunField::EndCue));
+  Put(ValueX, TopRow, CueFieldText(program, v.run.TopCue, v.run.CueCount), color::WinHiFg, bgOf(RunField::TopCue));
+  Put(ValueX, EndRow, CueFieldText(program, v.run.EndCue, v.run.CueCount), color::WinHiFg, bgOf(RunField::EndCue));
 }
 
 void RunScreen::DrawCueRow(int dy, const char* label, int index, int program) {

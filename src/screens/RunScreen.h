@@ -97,7 +97,8 @@ class RunScreen {
   int StopKey();
   void FieldInput(int key);
   void ModeKey(int fkey);
-  std::string CueFieldText(int program, int index) const;
+  // The cue number of a line of the program, "  --- " past its end.
+  std::string CueFieldText(int program, int index, int cueCount) const;
 
   ScreenContext& ctx_;
   WallClockFn wallClock_;

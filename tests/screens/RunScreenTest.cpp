@@ -233,6 +233,20 @@ TEST_F(RunScreenTest, LevelGridShowsPercentOr255OfControlOrOutputLevels) {
   });
 }
 
+TEST_F(RunScreenTest, EmptyProgramOpensWithoutANextCue) {
+  data->Cues.Lines[5][0].Type = CueTypeEmpty;  // program 6 ends before its first line
+  runner.Saved().Program = 5;
+  OpenManual(ClockInternal);
+  EXPECT_EQ(RunState().NextCue, -1);
+  EXPECT_EQ(FieldValue(TopRow), "  --- ");
+  EXPECT_EQ(Text(CueLineX, NextCueRow, 6), "......");
+  EXPECT_EQ(FieldValue(EndRow), "  --- ");
+  Press(vk::F5);  // top 0 lies after end -1
+  EXPECT_EQ(screen.StatusText(), kTopAfterEndMessage);
+  Cycle();
+  EXPECT_TRUE(port.fired.empty());
+}
+
 TEST_F(RunScreenTest, ClickOnAFieldRowMovesTheCursor) {
   OpenManual(ClockInternal);
   ChWindow* w = screens.RunWindow();
