@@ -24,6 +24,7 @@
 #include "screens/MainMenu.h"
 #include "screens/RunScreens.h"
 #include "screens/ScreenContext.h"
+#include "screens/ShowRunScreens.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 #include "ui/ChScreen.h"
@@ -71,7 +72,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   bool MainWindowActive() const { return windows_ && windows_->Active() == mainWindow_.get(); }
   int TickInterval() const { return tickInterval_; }
   const EnvironmentData& Env() const { return *env_; }
-  // The run screens of a later stage plug in here; without them their keys do nothing.
+  // Replaces the run screens (tests); null leaves their keys doing nothing.
   void SetRunScreens(RunScreens* screens);
 
   // --- for tests ---
@@ -133,6 +134,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<EventRouter> router_;
   std::unique_ptr<ScreenContext> context_;
   std::unique_ptr<MainMenu> mainMenu_;
+  std::unique_ptr<ShowRunScreens> showRunScreens_;
   RunScreens* runScreens_ = nullptr;
 
   std::unique_ptr<ClockSetter> clockSetter_;

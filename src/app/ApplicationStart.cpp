@@ -98,6 +98,8 @@ void Application::FormCreate() {
       mailbox_});
   mainMenu_ = std::make_unique<MainMenu>(*context_, *mainWindow_, static_cast<MainMenuActions&>(*this));
   mainMenu_->InstallPage(1);
+  showRunScreens_ = std::make_unique<ShowRunScreens>(*context_);
+  runScreens_ = showRunScreens_.get();
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 
@@ -161,6 +163,7 @@ void Application::StartArtnet() {
     host_.Report(std::string(kArtnetInitErrorCaption) + ": " + artnet_->InitError());
     artnet_->ClearInitError();
   }
+  engine_->StartTicks();
   artnet_->Start();
   artnet_->SendPoll();
 }

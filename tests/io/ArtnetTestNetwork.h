@@ -124,6 +124,19 @@ class ChildProgram {
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
 
+  // Asks the program to end (SIGTERM).
+  void Terminate() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+  }
+  // Waits for the program to end; its exit code, or -1 when it did not exit normally.
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   // Next line of standard output (or error); false when none came within `timeout` or the
   // program ended.
   bool ReadLine(std::string& line, std::chrono::milliseconds timeout) {

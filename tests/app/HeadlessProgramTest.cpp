@@ -1,0 +1,143 @@
+// The whole program, headless, as an unattended installation runs it: the calendar starts a
+// program, its scene reaches the Art-Net output (read by tshark on the test's own network),
+// a simulated contact input starts its response, and SIGTERM closes it with its settings
+// saved. Runs in the test run's private network namespace only.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "TempFolder.h"
+#include "io/ArtnetTestNetwork.h"
+#include "showdata/DataSetFiles.h"
+#include "showdata/ShowData.h"
+#include "util/FileIo.h"
+
+namespace qzt {
+namespace {
+
+using std::chrono::seconds;
+
+std::string Tool(const char* name) {
+  const char* dir = std::getenv("QZT_TEST_TOOLS");
+  return std::string(dir ? dir : ".") + "/" + name;
+}
+
+void SceneCue(CueLine& line, int slot) {
+  line.Type = CueTypeScene;
+  line.StartTime = 0;
+  line.Param[0] = 'A';
+  SetParamU32(line.Param + 1, 0);  // no fade
+  line.Param[5] = 'N';
+  SetParamU16(line.Param + 6, static_cast<uint16_t>(slot));
+  SetParamU16(line.Param + 8, 0xFFFF);
+  SetParamU16(line.Param + 10, 0xFFFF);
+}
+
+// Program 1 puts scene 1 (channels 1, 2 at 255, 128) on part A; program 2 scene 2 (channel 3
+// at 77). Today's table runs program 1 at 12:00:05; contact input 4 runs program 2.
+void WriteShow(const std::string& folder) {
+  auto data = std::make_unique<ShowData>();
+  int scene1 = data->FindOrCreateScene(1);
+  data->Scenes.Slots[scene1].Levels[0] = 255;
+  data->Scenes.Slots[scene1].Levels[1] = 128;
+  int scene2 = data->FindOrCreateScene(2);
+  data->Scenes.Slots[scene2].Levels[2] = 77;
+  SceneCue(data->Cues.Lines[0][0], scene1);
+  SceneCue(data->Cues.Lines[1][0], scene2);
+
+  TimeTableEntry& row = data->TimeTables.Tables[0].Entries[0];
+  row.Kind = 1;  // a time of day
+  row.Time = (12 * 3600 + 5) * 100;
+  row.Program = 0;
+  row.ClockSource = 1;
+  row.TopLine = row.EndLine = 0;
+  row.RunMode = 0;
+
+  AnnualTimerEntry& every = data->Annual.Entries[0];
+  every.FirstDate = kEveryYearBit | PackDate(0, 1, 1);
+  every.LastDate = PackDate(0, 12, 31);
+  every.WeekMask = 0x1F;
+  every.DayMask = 0x7F;
+  every.TimeTableNo = 0;
+
+  EventEntry& input4 = data->Events.Entries[2 + 3];
+  input4.Program = 1;
+  input4.ClockSource = 1;
+  input4.TopLine = input4.EndLine = 0;
+  input4.RunMode = 0;
+  input4.Accept = 3;
+
+  EnvRecord env{};
+  SetEnvRecordDefaults(env);
+  env.AutoStart = 1;
+  ASSERT_TRUE(SaveAllTables(folder, *data, env, EnvSaveInput{}));
+}
+
+bool WaitForLine(ChildProgram& program, const std::string& text, seconds timeout, std::string& seen) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  std::string line;
+  while (program.ReadLine(line, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    end - std::chrono::steady_clock::now()))) {
+    seen += line + "\n";
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Reads tshark's lines until an ArtDmx whose levels start with `prefix` (hex).
+bool WaitForLevels(ChildProgram& tshark, const std::string& prefix, seconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  std::string line;
+  while (tshark.ReadLine(line, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   end - std::chrono::steady_clock::now()))) {
+    if (line.find("0x5000") == std::string::npos) continue;
+    if (line.find("\t" + prefix) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(HeadlessProgram, CalendarStartsAProgramAndAnInputStartsItsResponse) {
+  ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
+  TestVeth veth;
+  ASSERT_TRUE(veth.ok());
+  TempFolder dir;
+  WriteShow(dir.path());
+
+  ChildProgram tshark({"tshark", "-i", veth.name(), "-n", "-l", "-f", "udp port 6454", "-a",
+                       "duration:90", "-T", "fields", "-E", "separator=/t", "-e",
+                       "artnet.header.opcode", "-e", "dmx_chan.data_filter"});
+  std::string tsharkSeen;
+  ASSERT_TRUE(tshark.WaitForError("Capture started", seconds(30), tsharkSeen)) << tsharkSeen;
+
+  ChildProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+  std::string seen;
+  ASSERT_TRUE(WaitForLine(qzt, "status[2]", seconds(20), seen)) << seen;
+  // A second instance on the same folder ends at once with -1.
+  EXPECT_EQ(RunProgram({Tool("qzt"), "--headless", "--folder", dir.path()}), 255);
+
+  // Five seconds before the row is due; the auto start follows the start-up display.
+  ASSERT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "DEBUG_TIME 2026/12/24 12:00:00"}), 0);
+  ASSERT_TRUE(WaitForLine(qzt, "run started: program 1", seconds(20), seen)) << seen;
+  EXPECT_TRUE(WaitForLevels(tshark, "ff80", seconds(10))) << "scene 1 never reached the output";
+
+  ASSERT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "EXSIM3"}), 0);
+  ASSERT_TRUE(WaitForLine(qzt, "run started: program 2", seconds(10), seen)) << seen;
+  EXPECT_TRUE(WaitForLevels(tshark, "00004d", seconds(10))) << "scene 2 never reached the output";
+
+  ASSERT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "BLKOUT"}), 0);
+  EXPECT_TRUE(WaitForLevels(tshark, "000000", seconds(10)));
+  EXPECT_TRUE(WaitForLine(qzt, "BLKOUT", seconds(5), seen)) << seen;
+
+  // A session end closes through the normal close path, writing the settings.
+  std::remove(dir.Path("QZT.INI").c_str());
+  qzt.Terminate();
+  EXPECT_EQ(qzt.Wait(), 0);
+  EXPECT_TRUE(FileExists(dir.Path("QZT.INI")));
+  EXPECT_EQ(FileSize(dir.Path("MRVQDAT.ENV")).value_or(0), kEnvFileSize);
+}
+
+}  // namespace
+}  // namespace qzt
