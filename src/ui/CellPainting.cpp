@@ -19,7 +19,10 @@ std::vector<PaintItem> PaintItemsOfRow(const ChScreen& screen, int row, int visi
     const bool pair = IsSjisLeadByte(cell.ch) && c + 1 < visibleColumns;
     if (pair) {
       item.span = 2;
+      // Both halves carry edges: a boxed label that ends in a double-byte character keeps the
+      // right edge its second cell holds.
       item.bytes[1] = screen.Cell(c + 1, row).ch;
+      item.attr |= screen.Cell(c + 1, row).attr;
     }
     if (cell.attr & cellattr::RaisedBar) {
       item.kind = PaintKind::RaisedBar;

@@ -31,6 +31,15 @@ TEST(CellPainting, RowSplitsIntoCharactersGlyphsPictogramsAndBars) {
   EXPECT_EQ(items.size(), 92u - 3u) << "three of the items are two cells wide";
 }
 
+TEST(CellPainting, ABoxedDoubleByteCharacterHasAllFourEdges) {
+  ChScreen screen;
+  screen.SetAttr(cellattr::Button);
+  screen.Locate(0, 0);
+  screen.Print("漢");
+  EXPECT_EQ(InnerEdges(PaintItemsOfRow(screen, 0, 92)[0].attr),
+            (EdgeSides{true, true, true, true}));
+}
+
 TEST(CellPainting, ALeadByteInTheLastVisibleColumnIsDrawnAlone) {
   ChScreen screen;
   screen.Locate(90, 0);
