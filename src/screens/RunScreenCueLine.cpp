@@ -19,6 +19,26 @@ std::string ContactsText(const uint8_t* p, const char* const names[5]) {
   return text;
 }
 
+std::string MidiText(const uint8_t* p) {
+  const char* status = nullptr;
+  switch (p[0]) {
+    case 0x80: status = "NoteOff"; break;
+    case 0x90: status = "NoteOn "; break;
+    case 0xB0: status = "CtrlChg"; break;
+    case 0xC0: status = "ProgChg"; break;
+    default: return "MIDI  _______ Ch.:__ Data:___";
+  }
+  return std::string("MIDI  ") + status + StrPrintf(" Ch.:%02d Data:%3d", p[1] + 1, p[2]);
+}
+
+std::string MmcTime(const uint8_t* p) {
+  return StrPrintf(" ID:%3d TC:%02d:%02d:%02d:%02d", p[0], p[1], p[2], p[3], p[4]);
+}
+
+std::string V730Address(const uint8_t* p) {
+  return p[0] == 255 ? std::string(" ADR:All") : StrPrintf(" ADR:%1u", p[0] + 1u);
+}
+
 // What the line does: the type label and its main settings.
 std::string Description(const CueLine& line, const ShowData& data) {
   static const char* const kOutputs[5] = {"___ ", "ON  ", "OFF ", nullptr, "PLS "};
@@ -47,22 +67,26 @@ std::string Description(const CueLine& line, const ShowData& data) {
       return S("接点入力動作 No.:") +
              (input == -1 ? std::string("___") : StrPrintf("%3d", input + 1));
     }
-    case CueTypeSerialText: return "RS232 SEND  " + StrPrintf(" ADR:%1u", p[0] + 1u);
+    case CueTypeSerialText: {
+      const std::string message = FieldBytes(p + 1, 16);
+      return "RS232 SEND  " + StrPrintf(" ADR:%1u MES:", p[0] + 1u) +
+             (message.empty() ? std::string("NULL(00H)") : FitSjis(message, 15));
+    }
     case CueTypeSerialBinary: return "RS232 BIN   " + StrPrintf(" ADR:%1u", p[0] + 1u);
     case CueTypePlayerStop: return "LD/DVD STOP " + StrPrintf(" ADR:%1u", p[0] + 1u);
     case CueTypePlayerPlay: return "LD/DVD PLAY " + StrPrintf(" ADR:%1u", p[0] + 1u);
     case CueTypePlayerSearch:
       return "LD/DVD SEA. " + StrPrintf(" ADR:%1u FRM:%07lu", p[0] + 1u,
                                         static_cast<unsigned long>(ParamU32(p + 1)));
-    case CueTypeMidi: return "MIDI  " + StrPrintf("%02X %3d %3d", p[0], p[2], p[3]);
+    case CueTypeMidi: return MidiText(p);
     case CueTypeMmcStop: return "MMC  STOP   " + StrPrintf(" ID:%3d", p[0]);
-    case CueTypeMmcDeferredPlay: return "MMC  DF_PLAY" + StrPrintf(" ID:%3d", p[0]);
-    case CueTypeMmcLocate: return "MMC  LOCATE " + StrPrintf(" ID:%3d", p[0]);
+    case CueTypeMmcDeferredPlay: return "MMC  DF_PLAY" + MmcTime(p);
+    case CueTypeMmcLocate: return "MMC  LOCATE " + MmcTime(p);
     case CueTypeMmcPlay: return "MMC  START  " + StrPrintf(" ID:%3d", p[0]);
     case CueTypeProjectorOn: return "PROJ. PON   " + StrPrintf(" ADR:%1u", p[0] + 1u);
     case CueTypeProjectorOff: return "PROJ. POF   " + StrPrintf(" ADR:%1u", p[0] + 1u);
-    case CueTypeV730On: return "V730 Pow ON ";
-    case CueTypeV730Off: return "V730 Pow OFF";
+    case CueTypeV730On: return "V730 Pow ON " + V730Address(p);
+    case CueTypeV730Off: return "V730 Pow OFF" + V730Address(p);
     case CueTypeXvs1100: return "XV-S1100    ";
     case CueTypeSound: return S("サウンド再生 File:") + FieldBytes(p, kCueParamWidth);
     case CueTypeSyncSound: return S("同期サウンド File:") + FieldBytes(p, kCueParamWidth);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "RunScreenFixture.h"
+#include "screens/RunScreenCueLine.h"
 #include "screens/RunScreenTexts.h"
 #include "util/TextFormat.h"
 
@@ -287,6 +290,48 @@ TEST(RunScreenTextsTest, ClockLabels) {
   EXPECT_EQ(RunClockText(ClockTrigger, false, false, 150, 0), "             00:00:01.5 ");
   // 50/100 s at 25 frames per second is frame 13 (rounded).
   EXPECT_EQ(RunClockText(ClockTimecode, false, false, 6150, 3), "タイムコード 00:01:01  (13/25)");
+}
+
+TEST(RunScreenCueLineTest, CueLinesShowNumberTimeAndAction) {
+  auto data = std::make_unique<ShowData>();
+  data->Scenes.Slots[7].Number = 12;
+  auto line = [](int16_t type, uint32_t cueNo, uint32_t time) {
+    CueLine l{};
+    l.Type = type;
+    l.CueNo = cueNo;
+    l.StartTime = time;
+    return l;
+  };
+  CueLine scene = line(CueTypeScene, 125, 6150);
+  scene.Param[0] = 'B';
+  SetParamU32(scene.Param + 1, 75);  // 1.5 s
+  scene.Param[5] = 'N';
+  SetParamU16(scene.Param + 6, 7);
+  SetParamU16(scene.Param + 8, 0xFFFF);
+  SetParamU16(scene.Param + 10, 0xFFFF);
+  CueLine contacts = line(CueTypeContactOut, 30, 0);
+  contacts.Param[0] = 1;
+  contacts.Param[7] = 4;
+  CueLine comment = line(CueTypeComment, 40, 0);
+  std::memcpy(comment.Param, "Act 2", 5);
+
+  struct Case {
+    CueLine cue;
+    const char* text;
+  };
+  const Case cases[] = {
+      {scene, "  12.5 00:01:01.5   ｼｰﾝ   B FT:  1.5:N No.  12 ____ ____"},
+      {contacts, "   3.  00:00:00.0   接点出力 ON  ___ ___ ___ ___ ___ ___ PLS"},
+      {comment, "   4.  00:00:00.0   ｺﾒﾝﾄ ─────【Act 2           】─────"},
+      {line(CueTypeTriggerSeparator, 50, 0), "   5.  00:00:00.0   < ﾄﾘｶﾞｰ 区切り >"},
+      {line(777, 60, 0), "   6.  00:00:00.0   <<Illegal Data>>"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = SjisToUtf8(RunCueLineText(c.cue, *data, 0));
+    EXPECT_EQ(text.substr(0, std::string(c.text).size()), c.text);
+    EXPECT_EQ(text.find_last_not_of(' ') + 1, std::string(c.text).size());
+  }
+  EXPECT_EQ(RunCueLineText(scene, *data, 0).size(), static_cast<std::size_t>(kRunCueLineColumns));
 }
 
 }  // namespace
