@@ -4,6 +4,7 @@
 
 #include "RunScreenFixture.h"
 #include "screens/RunScreen.h"
+#include "ui/EventRouter.h"
 
 namespace qzt {
 namespace {
@@ -148,6 +149,23 @@ TEST_F(TimeTableRunScreenTest, RefreshFollowsTheClockAndRowStates) {
   EXPECT_EQ(EntryRow(0), "13:05:30");  // listed again as the previous row, for F5
   EXPECT_EQ(screen.Cell(EntryX, FirstEntryRow).fg, screen.ColorOf(color::WinNgFg));
   EXPECT_EQ(EntryRow(1), "18:00:00");
+}
+
+TEST_F(TimeTableRunScreenTest, ClosingARowsRunShowsTheScheduleAgain) {
+  AddRow(kTimed, At(18, 0, 0));
+  Open(ScheduleOpening::AfterStartUp);
+  // A row's run opens over the schedule, as the core does for request 10.
+  engine.WithLock([&](Composition&) { runner.State().Program = 0; return 0; });
+  ASSERT_EQ(screens.OpenRunScreen(screens.TimeTableRunWindow(), ClockTrigger, RunKindTimeTable), 1);
+  EXPECT_NE(EntryRow(0), "18:00:00");
+
+  RouterHooks hooks;
+  EventRouter router(windows, hooks);
+  services.dialogs.AnswerYes();
+  router.KeyDown(vk::F12, shift::None);
+  EXPECT_EQ(windows.Active(), screens.TimeTableRunWindow());
+  EXPECT_EQ(EntryRow(0), "18:00:00");
+  EXPECT_EQ(screen.FuncKeyText(), "$$$$前実行|$$$$ 暗転|ヘルプ| 停止");
 }
 
 TEST_F(TimeTableRunScreenTest, StopClosesWithoutAQuestion) {
