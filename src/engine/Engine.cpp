@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include "engine/Calendar.h"
+
 #include <cmath>
 
 namespace qzt {
@@ -13,16 +15,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 }  // namespace
-
-int WeekdayOf(int year, int month, int day) {
-  int m = month;
-  int y = year;
-  if (month <= 2) {
-    m = month + 12;
-    y = year - 1;
-  }
-  return (day + y + y / 4 - y / 100 + y / 400 + (26 * m + 16) / 10) % 7;
-}
 
 WallTime WallTimeFromLocalMs(int64_t localMs) {
   const int64_t days = FloorDiv(localMs, kMsPerDay);
@@ -43,7 +35,7 @@ WallTime WallTimeFromLocalMs(int64_t localMs) {
   t.Minute = static_cast<int>(seconds / 60 % 60);
   t.Second = static_cast<int>(seconds % 60);
   t.Hundredths = 0;
-  t.Weekday = WeekdayOf(t.Year, t.Month, t.Day);
+  t.Weekday = Weekday(t.Year, t.Month, t.Day);
   return t;
 }
 

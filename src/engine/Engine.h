@@ -102,8 +102,6 @@ class Engine {
   double debugTimeOffsetDays_ = 0.0;
 };
 
-// Weekday (0 = Sunday) of a Gregorian date.
-int WeekdayOf(int year, int month, int day);
 // Breaks local milliseconds since 1970-01-01 down into a WallTime (seconds kept whole).
 WallTime WallTimeFromLocalMs(int64_t localMs);
 

@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/Calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ TEST(WallTimeTest, DatesAndWeekdays) {
     EXPECT_EQ(t.Month, c.month) << c.days;
     EXPECT_EQ(t.Day, c.day) << c.days;
     EXPECT_EQ(t.Weekday, c.weekday) << c.days;
-    EXPECT_EQ(WeekdayOf(c.year, c.month, c.day), c.weekday) << c.days;
+    EXPECT_EQ(Weekday(c.year, c.month, c.day), c.weekday) << c.days;
     EXPECT_EQ(t.Second, 59);
   }
 }
