@@ -1,0 +1,62 @@
+#include "shell/DesktopRun.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <iostream>
+
+#include "io/IpcChannel.h"
+#include "shell/QtHost.h"
+#include "shell/SignalPipe.h"
+
+namespace qzt::shell {
+
+int RunDesktop(const AppOptions& options, int& argc, char** argv) {
+  // Before any thread starts, so that a signal never finds the program without its handler.
+  SignalPipe signalPipe;
+  if (!signalPipe.Install()) {
+    std::cerr << "qzt: cannot watch signals" << std::endl;
+    return 1;
+  }
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(kProductName));
+
+  QtHost host(options.ProgramFolder);
+  host.ShowSplash();
+  Application app(options, host);
+  host.Attach(app);
+  app.FormCreate();
+  host.Form().ScreenCreated();
+
+  // Commands of other programs, served on this thread between events.
+  IpcServer ipc;
+  std::unique_ptr<QSocketNotifier> ipcNotifier;
+  if (ipc.Open(IpcSocketPath(options.ProgramFolder))) {
+    ipcNotifier = std::make_unique<QSocketNotifier>(ipc.Fd(), QSocketNotifier::Read);
+    QObject::connect(ipcNotifier.get(), &QSocketNotifier::activated, &host.Form(), [&] {
+      ipc.Serve([&](std::string_view text) {
+        if (!host.Form().Closed()) app.HandleCommand(text);
+      });
+      host.PaintCells();
+    });
+  } else {
+    host.Report("command channel unavailable: " + ipc.LastError());
+  }
+
+  QSocketNotifier signalNotifier(signalPipe.ReadFd(), QSocketNotifier::Read);
+  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &host.Form(), [&] {
+    if (const int signo = signalPipe.Drain(); signo != 0) {
+      host.Report("signal " + std::to_string(signo) + ": closing");
+      host.Form().EndSession();
+    }
+  });
+
+  app.FormShow();
+  const int rc = qapp.exec();
+  // Whatever ended the loop, the devices go off and the settings are saved.
+  if (!host.Form().Closed()) app.FormClose();
+  ipcNotifier.reset();
+  ipc.Close();
+  return rc;
+}
+
+}  // namespace qzt::shell

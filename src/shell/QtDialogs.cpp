@@ -1,0 +1,75 @@
+#include "shell/QtDialogs.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include "shell/LineInputOverlay.h"
+#include "shell/MessageBoxDialog.h"
+
+namespace qzt::shell {
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
+
+void Plain(QWidget* parent, QMessageBox::Icon icon, std::string_view message, std::string_view caption) {
+  QMessageBox box(icon, Q(caption), Q(message), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+}  // namespace
+
+QtDialogs::QtDialogs(std::function<QWidget*()> parent, std::function<ChScreen*()> screen,
+                     std::function<LineInputOverlay*()> lineInput, std::function<bool()> ending)
+    : parent_(std::move(parent)),
+      screen_(std::move(screen)),
+      lineInput_(std::move(lineInput)),
+      ending_(std::move(ending)) {}
+
+LineInputResult QtDialogs::AskLine(const LineInputRequest& request) {
+  LineInputOverlay* input = lineInput_();
+  if (!input || ending_()) return CancelLineInput();  // no character screen to type on yet
+  return input->Ask(request);
+}
+
+int QtDialogs::MessageBox(MessageBoxKind kind, std::string_view line1, std::string_view line2) {
+  if (ending_()) return kMessageBoxNo;
+  ChScreen* screen = screen_();
+  if (!screen) {
+    // Before the character screen exists the plain box asks instead.
+    if (kind == MessageBoxKind::Ok) {
+      ShowInfo(line2.empty() ? line1 : std::string(line1) + "\n" + std::string(line2));
+      return kMessageBoxOk;
+    }
+    return AskYesNo(line2.empty() ? line1 : std::string(line1) + "\n" + std::string(line2))
+               ? kMessageBoxOk
+               : kMessageBoxNo;
+  }
+  MessageBoxDialog box(parent_(), *screen, kind, std::string(line1), std::string(line2));
+  return box.Ask();
+}
+
+void QtDialogs::ShowError(std::string_view message, std::string_view caption) {
+  if (ending_()) return;
+  Plain(parent_(), QMessageBox::Critical, message, CaptionOr(caption, kErrorCaption));
+}
+
+void QtDialogs::ShowWarning(std::string_view message, std::string_view caption) {
+  if (ending_()) return;
+  Plain(parent_(), QMessageBox::Warning, message, CaptionOr(caption, kWarningCaption));
+}
+
+void QtDialogs::ShowInfo(std::string_view message, std::string_view caption) {
+  if (ending_()) return;
+  Plain(parent_(), QMessageBox::NoIcon, message, CaptionOr(caption, kInfoCaption));
+}
+
+bool QtDialogs::AskYesNo(std::string_view message, std::string_view caption) {
+  if (ending_()) return false;
+  QMessageBox box(QMessageBox::Question, Q(CaptionOr(caption, kQuestionCaption)), Q(message),
+                  QMessageBox::Yes | QMessageBox::No, parent_());
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace qzt::shell
