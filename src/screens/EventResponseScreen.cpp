@@ -62,6 +62,7 @@ int EventResponseScreen::Key(int key, ShiftState shift) {
       ctx_.services.OpenHelp(kEventResponseHelp);
       return handler::None;
     case vk::F12:
+      if (unsaved_) SaveTable();  // a save that failed is tried once more
       open_ = false;
       window_.Close();
       return handler::Closed;
@@ -193,14 +194,18 @@ bool EventResponseScreen::CueInput(int key, int entry, bool top) {
   return true;
 }
 
-void EventResponseScreen::Changed() {
+void EventResponseScreen::SaveTable() {
   EventTable copy;
   ctx_.engine.WithLock([&](Composition&) { copy = ctx_.data.Events; });
   // The copy is written outside the lock: the engine cycle must not wait for the disk.
-  const bool saved = WriteFileAtomic(
+  unsaved_ = !WriteFileAtomic(
       DataFilePath(ctx_.env.DataFolder, DataFile::Evt),
       std::string_view(reinterpret_cast<const char*>(copy.Entries), kEvtFileSize));
-  if (!saved) ctx_.screen.ShowStatusBeep(kSaveFailedMessage);
+  if (unsaved_) ctx_.screen.ShowStatusBeep(kSaveFailedMessage);
+}
+
+void EventResponseScreen::Changed() {
+  SaveTable();
   DrawRows();
 }
 

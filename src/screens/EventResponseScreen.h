@@ -57,11 +57,13 @@ class EventResponseScreen {
   bool DigitKey(int key, int entry);
   bool CueInput(int key, int entry, bool top);
   void Changed();
+  void SaveTable();
 
   ScreenContext& ctx_;
   ChWindow window_;
   ChList list_;
   bool open_ = false;
+  bool unsaved_ = false;  // the last save failed
 };
 
 }  // namespace qzt

@@ -93,6 +93,18 @@ TEST_F(EventResponseScreenTest, SpecialProgramsOnlyOnInputRowsAndSavedAtOnce) {
   EXPECT_EQ(Entry(3).Contacts[0], 0);
 }
 
+TEST_F(EventResponseScreenTest, AFailedSaveIsShownAndTriedAgainOnClosing) {
+  const std::string dataFolder = env.DataFolder;
+  env.DataFolder = folder.path() + "missing/";
+  At(2, EventColAccept);
+  Press(vk::F2);
+  EXPECT_EQ(screen.StatusText(), kSaveFailedMessage);
+  env.DataFolder = dataFolder;
+  EXPECT_EQ(SavedEntry(2).Program, 12345);
+  Press(vk::F12);
+  EXPECT_EQ(SavedEntry(2).Accept, 3);
+}
+
 TEST_F(EventResponseScreenTest, ProgramDigitSetsTheWholeRun) {
   At(0, EventColProgram);
   services.dialogs.TypeLine("1");
