@@ -108,7 +108,12 @@ int TimeTableRunScreen::Key(int key, ShiftState) {
 }
 
 int TimeTableRunScreen::Refresh() {
-  if (open_) Draw(TakeView());
+  if (!open_) return handler::None;
+  // Everything is written again (unchanged cells are not repainted): the window may have
+  // been blanked by a window closing over it.
+  shownRows_.clear();
+  DrawHeadings();
+  Draw(TakeView());
   return handler::None;
 }
 
@@ -144,6 +149,11 @@ void TimeTableRunScreen::Put(int dx, int dy, const std::string& utf8, int fg, in
 void TimeTableRunScreen::DrawAll() {
   shownKeys_.clear();
   shownRows_.clear();
+  DrawHeadings();
+  Draw(TakeView());
+}
+
+void TimeTableRunScreen::DrawHeadings() {
   Put(EntryX, ColumnRow1, "          ", color::HeaderC, color::WinBg);
   Put(EntryX + 10, ColumnRow1, FitCells(" キュー・プログラム", 32), color::HeaderC, color::WinBg);
   Put(EntryX + 42, ColumnRow1, FitCells(" 接点出力", 26), color::HeaderC, color::WinBg);
@@ -151,7 +161,6 @@ void TimeTableRunScreen::DrawAll() {
   Put(EntryX + 10, ColumnRow2, FitCells(" No.  実行 ﾓｰﾄﾞ    top    end  ", 32), color::HeaderC,
       color::WinBg);
   Put(EntryX + 42, ColumnRow2, " 1  2  3  4  5  6  7  8   ", color::HeaderC, color::WinBg);
-  Draw(TakeView());
 }
 
 void TimeTableRunScreen::Draw(const View& v) {

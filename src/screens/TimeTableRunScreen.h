@@ -61,6 +61,7 @@ class TimeTableRunScreen {
 
   View TakeView();
   void DrawAll();
+  void DrawHeadings();
   void Draw(const View& v);
   void Put(int dx, int dy, const std::string& utf8, int fg, int bg);
   void CloseWindow();

@@ -168,6 +168,15 @@ TEST_F(TimeTableRunScreenTest, ClosingARowsRunShowsTheScheduleAgain) {
   EXPECT_EQ(screen.FuncKeyText(), "$$$$前実行|$$$$ 暗転|ヘルプ| 停止");
 }
 
+TEST_F(TimeTableRunScreenTest, TheTickRedrawsAScheduleThatWasBlanked) {
+  AddRow(kTimed, At(18, 0, 0));
+  Open(ScheduleOpening::AfterStartUp);
+  screens.TimeTableRunWindow()->Open();  // frame and blank interior only
+  Refresh();
+  EXPECT_EQ(Text(EntryX, ColumnRow2, 9), "  時刻   ");
+  EXPECT_EQ(EntryRow(0), "18:00:00");
+}
+
 TEST_F(TimeTableRunScreenTest, StopClosesWithoutAQuestion) {
   Open(ScheduleOpening::AfterStartUp);
   screens.StopTimeTableRun();
