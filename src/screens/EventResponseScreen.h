@@ -17,7 +17,7 @@ inline constexpr const char* kSaveFailedMessage = "保存に失敗しました";
 
 namespace evtlayout {
 constexpr int Right = 91;
-constexpr int Bottom = 41;
+constexpr int Bottom = 28;
 constexpr int HeadingRow1 = 1;
 constexpr int HeadingRow2 = 2;
 constexpr int FirstRow = 3;

@@ -249,7 +249,7 @@ void RunScreen::DrawAll() {
   Put(2, LastCueRow, "現在ｷｭｰ", color::HeaderY, color::WinBg);
   Put(2, NextCueRow, "  次ｷｭｰ", color::HeaderY, color::WinBg);
   for (int c = 0; c < LevelsPerRow; ++c)
-    Put(LevelFirstX + c * LevelCellWidth, LevelNumberRow, StrPrintf("%4d", c + 1), color::HeaderC,
+    Put(LevelFirstX + c * LevelCellWidth, LevelNumberRow, StrPrintf("%3d", c + 1), color::HeaderC,
         color::WinBg);
   for (int r = 0; r < kLevelRows; ++r)
     Put(LevelRowLabelX, LevelFirstRow + r, StrPrintf("%3d:", r * LevelsPerRow + 1), color::HeaderC,
@@ -338,10 +338,12 @@ void RunScreen::DrawLevels(const View& v) {
   for (int ch = 0; ch < kChannels; ++ch) {
     if (sameLook && shown_->levels[ch] == v.levels[ch]) continue;
     const uint8_t level = v.levels[ch];
-    const int fg = level == 255 && v.run.LevelFormat == 1 ? color::WinHiFg : color::WinFg;
-    const int bg = level == 255 && v.run.LevelFormat == 1 ? color::WinHiBg : color::WinBg;
+    const bool full = level == 255 && v.run.LevelFormat == 1;
+    // Three-digit values stand side by side: every other column is drawn in another colour.
+    const int plain = (ch % 2 == 1 && v.run.LevelFormat == 1) ? color::HeaderC : color::WinFg;
     Put(LevelFirstX + (ch % LevelsPerRow) * LevelCellWidth, LevelFirstRow + ch / LevelsPerRow,
-        StrPrintf("%4s", LevelCellText(level, v.run.LevelFormat).c_str()), fg, bg);
+        StrPrintf("%3s", LevelCellText(level, v.run.LevelFormat).c_str()),
+        full ? color::WinHiFg : plain, full ? color::WinHiBg : color::WinBg);
   }
 }
 

@@ -24,23 +24,23 @@ inline constexpr const char* kStopQuestion = "停止していいですか ?";
 
 // Where things are on the run screen (offsets inside the window).
 namespace runlayout {
-constexpr int Right = 91;  // the window spans columns 0..91
-constexpr int Bottom = 41;  // and rows 0..41: 26 rows of levels from LevelFirstRow
+constexpr int Right = 103;  // the window spans columns 0..103 and rows 0..28
+constexpr int Bottom = 28;
 constexpr int StatusRow = 1;
-constexpr int ProgramRow = 3;
-constexpr int ModeRow = 4;
-constexpr int TopRow = 5;
-constexpr int EndRow = 6;
-constexpr int LastCueRow = 8;
-constexpr int NextCueRow = 9;
+constexpr int ProgramRow = 2;
+constexpr int ModeRow = 3;
+constexpr int TopRow = 4;
+constexpr int EndRow = 5;
+constexpr int LastCueRow = 6;
+constexpr int NextCueRow = 7;
 constexpr int FollowingCues = 2;  // rows after the next cue
-constexpr int LevelHeadingRow = 13;
-constexpr int LevelNumberRow = 14;
-constexpr int LevelFirstRow = 15;
-constexpr int LevelsPerRow = 20;
+constexpr int LevelHeadingRow = 10;
+constexpr int LevelNumberRow = 11;
+constexpr int LevelFirstRow = 12;  // 16 rows of 32 levels
+constexpr int LevelsPerRow = 32;
 constexpr int LevelRowLabelX = 2;
 constexpr int LevelFirstX = 6;
-constexpr int LevelCellWidth = 4;
+constexpr int LevelCellWidth = 3;
 constexpr int ValueX = 13;  // values of the program, mode, top and end fields
 constexpr int ClockX = 11;
 constexpr int WallClockX = 74;

@@ -18,7 +18,7 @@ inline constexpr int kTimeTableRunHelp = 1023;
 
 namespace ttlayout {
 constexpr int Right = 91;
-constexpr int Bottom = 41;
+constexpr int Bottom = 28;
 constexpr int ClockRow = 1;
 constexpr int HeadingRow = 3;
 constexpr int ColumnRow1 = 5;

@@ -215,23 +215,25 @@ TEST_F(RunScreenTest, LevelGridShowsPercentOr255OfControlOrOutputLevels) {
   Cycle();
   OpenManual(ClockInternal);
   EXPECT_EQ(Text(2, LevelHeadingRow, 16), "ｺﾝﾄﾛｰﾙ出力  Ch.:");
-  EXPECT_EQ(LevelCell(20), "  ..");
-  EXPECT_EQ(LevelCell(21), "  01");
-  EXPECT_EQ(LevelCell(22), "  50");
-  EXPECT_EQ(LevelCell(23), "  FF");
+  EXPECT_EQ(LevelCell(20), " ..");
+  EXPECT_EQ(LevelCell(21), " 01");
+  EXPECT_EQ(LevelCell(22), " 50");
+  EXPECT_EQ(LevelCell(23), " FF");
   Press(vk::F9);
-  EXPECT_EQ(LevelCell(20), " ...");
-  EXPECT_EQ(LevelCell(21), "   3");
-  EXPECT_EQ(LevelCell(22), " 128");
-  EXPECT_EQ(LevelCell(23), " 255");
-  const int col = LevelFirstX + 3 * LevelCellWidth, row = LevelFirstRow + 1;
-  EXPECT_EQ(screen.Cell(col + 1, row).fg, screen.ColorOf(color::WinHiFg));
-  EXPECT_NE(screen.Cell(col - 3, row).fg, screen.ColorOf(color::WinHiFg));
+  EXPECT_EQ(LevelCell(20), "...");
+  EXPECT_EQ(LevelCell(21), "  3");
+  EXPECT_EQ(LevelCell(22), "128");
+  EXPECT_EQ(LevelCell(23), "255");
+  // 255 is highlighted.
+  auto cellOf = [](int ch) { return LevelFirstX + (ch % LevelsPerRow) * LevelCellWidth; };
+  const int row = LevelFirstRow + 23 / LevelsPerRow;
+  EXPECT_EQ(screen.Cell(cellOf(23), row).bg, screen.ColorOf(color::WinHiBg));
+  EXPECT_EQ(screen.Cell(cellOf(22), row).bg, screen.ColorOf(color::WinBg));
 
   Press(vk::F4);
   EXPECT_EQ(Text(2, LevelHeadingRow, 16), "   DMX出力  Ch.:");
   engine.WithLock([&](Composition& parts) {
-    EXPECT_EQ(LevelCell(23), StrPrintf("%4s", LevelCellText(parts.OutputLevels()[23], 1).c_str()));
+    EXPECT_EQ(LevelCell(23), StrPrintf("%3s", LevelCellText(parts.OutputLevels()[23], 1).c_str()));
     return 0;
   });
 }
