@@ -307,9 +307,8 @@ void RunScreen::DrawFields(const View& v) {
   Put(ValueX, EndRow, CueFieldText(program, v.run.EndCue, v.run.CueCount), color::WinHiFg, bgOf(RunField::EndCue));
 }
 
-void RunScreen::DrawCueRow(int dy, const char* label, int index, int program) {
+void RunScreen::DrawCueRow(int dy, int index, int program) {
   ChScreen& s = ctx_.screen;
-  if (label) Put(2, dy, label, color::HeaderY, color::WinBg);
   s.SetColors(color::WinFg, color::WinBg);
   window_.WinLocate(CueLineX, dy);
   const bool valid = program >= 0 && program < kCuePrograms && index >= 0 &&
@@ -325,10 +324,10 @@ void RunScreen::DrawCues(const View& v) {
       shown_->run.NextCue == r.NextCue &&
       std::memcmp(shown_->following, v.following, sizeof v.following) == 0)
     return;
-  DrawCueRow(LastCueRow, nullptr, r.LastCue, r.Program);
-  DrawCueRow(NextCueRow, nullptr, r.NextCue, r.Program);
+  DrawCueRow(LastCueRow, r.LastCue, r.Program);
+  DrawCueRow(NextCueRow, r.NextCue, r.Program);
   for (int i = 0; i < FollowingCues; ++i)
-    DrawCueRow(NextCueRow + 1 + i, nullptr, v.following[i], r.Program);
+    DrawCueRow(NextCueRow + 1 + i, v.following[i], r.Program);
 }
 
 void RunScreen::DrawLevels(const View& v) {

@@ -90,7 +90,8 @@ class RunScreen {
   void DrawFields(const View& v);
   void DrawCues(const View& v);
   void DrawLevels(const View& v);
-  void DrawCueRow(int dy, const char* label, int index, int program);
+  // One cue line of `program`, or the empty pattern for index -1.
+  void DrawCueRow(int dy, int index, int program);
   void Put(int dx, int dy, const std::string& utf8, int fg, int bg);
 
   int StartKey();
