@@ -21,11 +21,24 @@ int RunDesktop(const AppOptions& options, int& argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(kProductName));
 
   QtHost host(options.ProgramFolder);
+  // A signal during the start-up questions ends the session as well.
+  QSocketNotifier signalNotifier(signalPipe.ReadFd(), QSocketNotifier::Read);
+  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &host.Form(), [&] {
+    if (const int signo = signalPipe.Drain(); signo != 0) {
+      host.Report("signal " + std::to_string(signo) + ": closing");
+      host.Form().EndSession();
+    }
+  });
   host.ShowSplash();
   Application app(options, host);
   host.Attach(app);
   app.FormCreate();
   host.Form().ScreenCreated();
+  if (host.Form().SessionEnding()) {
+    host.CloseSplash();
+    app.FormClose();
+    return 0;
+  }
 
   // Commands of other programs, served on this thread between events.
   IpcServer ipc;
@@ -41,14 +54,6 @@ int RunDesktop(const AppOptions& options, int& argc, char** argv) {
   } else {
     host.Report("command channel unavailable: " + ipc.LastError());
   }
-
-  QSocketNotifier signalNotifier(signalPipe.ReadFd(), QSocketNotifier::Read);
-  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &host.Form(), [&] {
-    if (const int signo = signalPipe.Drain(); signo != 0) {
-      host.Report("signal " + std::to_string(signo) + ": closing");
-      host.Form().EndSession();
-    }
-  });
 
   app.FormShow();
   const int rc = qapp.exec();

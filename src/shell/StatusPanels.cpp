@@ -1,5 +1,6 @@
 #include "shell/StatusPanels.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include "shell/PaintTools.h"
@@ -8,6 +9,8 @@
 namespace qzt::shell {
 
 StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent) {
+  // The desktop's own colours, not the screen colour of the form it sits on.
+  setPalette(QApplication::palette());
   setAutoFillBackground(true);
   for (QLabel*& label : panels_) {
     label = new QLabel(this);
