@@ -2,6 +2,7 @@
 // panels and the active screen's refresh.
 #include "app/Application.h"
 #include "app/StatusTexts.h"
+#include "ui/HandlerResult.h"
 #include "util/ShiftJis.h"
 #include "util/TextFormat.h"
 
@@ -97,7 +98,11 @@ void Application::PrepareForRequest(int request) {
   if (runScreens_->CloseRunScreen() == 1) {
     host_.Report("run finished");
     ChWindow* active = windows_->Active();
-    if (active) active->Open();
+    if (active) {
+      active->Open();
+      // The window underneath learns that it is on top again, as after any closing window.
+      if (active->keyHandler) active->keyHandler(handler::ReactivateKey, 0);
+    }
     if (active == mainWindow_.get() || active == runScreens_->TimeTableRunWindow())
       mailbox_.AcceptInputs = true;
   }
