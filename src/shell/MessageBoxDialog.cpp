@@ -34,6 +34,8 @@ int MessageBoxDialog::Ask() {
     move(centre.x() - width() / 2, centre.y() - height() / 2);
   }
   const int result = exec();
+  // Keys go to the main form again at once, whatever the window manager does.
+  if (QWidget* owner = parentWidget()) owner->activateWindow();
   return result == kMessageBoxOk ? kMessageBoxOk : kMessageBoxNo;
 }
 

@@ -14,6 +14,7 @@ QString Q(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())
 void Plain(QWidget* parent, QMessageBox::Icon icon, std::string_view message, std::string_view caption) {
   QMessageBox box(icon, Q(caption), Q(message), QMessageBox::Ok, parent);
   box.exec();
+  if (parent) parent->activateWindow();
 }
 
 }  // namespace
@@ -69,7 +70,9 @@ bool QtDialogs::AskYesNo(std::string_view message, std::string_view caption) {
                   QMessageBox::Yes | QMessageBox::No, parent_());
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  const bool yes = box.exec() == QMessageBox::Yes;
+  if (QWidget* parent = parent_()) parent->activateWindow();
+  return yes;
 }
 
 }  // namespace qzt::shell
