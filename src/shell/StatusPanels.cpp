@@ -10,7 +10,10 @@ namespace qzt::shell {
 
 StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent) {
   // The desktop's own colours, not the screen colour of the form it sits on.
-  setPalette(QApplication::palette());
+  QPalette pal = QApplication::palette();
+  for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Light, QPalette::Dark, QPalette::Mid})
+    pal.setColor(role, pal.color(role));  // set, so that they are not taken from the form
+  setPalette(pal);
   setAutoFillBackground(true);
   for (QLabel*& label : panels_) {
     label = new QLabel(this);
