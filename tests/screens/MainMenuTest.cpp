@@ -1,0 +1,129 @@
+#include "screens/MainMenu.h"
+
+#include <gtest/gtest.h>
+
+#include "RunScreenFixture.h"
+#include "util/FileIo.h"
+#include "util/ShiftJis.h"
+
+namespace qzt {
+namespace {
+
+class RecordingActions : public MainMenuActions {
+ public:
+  void OpenRunScreen(int clock) override { opened.push_back(clock); }
+  void OpenTimeTableRunScreen() override { opened.push_back(8); }
+  void OpenEventResponseScreen() override { opened.push_back(100); }
+  void RequestQuit() override {}
+  std::vector<int> opened;
+};
+
+// The desktop answers the file dialog and the text query from the test.
+class MenuServices : public ScriptedServices {
+ public:
+  using ScriptedServices::ScriptedServices;
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override {
+    lastDialog = request;
+    return savePath;
+  }
+  std::optional<std::string> AskText(std::string_view, std::string_view) override { return text; }
+  void OpenWithEditor(const std::string& editor, const std::string& file) override {
+    editorRuns.push_back(editor + " " + file);
+  }
+  std::optional<std::string> savePath;
+  std::optional<std::string> text;
+  FileDialogRequest lastDialog;
+  std::vector<std::string> editorRuns;
+};
+
+class MainMenuTest : public ::testing::Test, public RunScreenFixture {
+ protected:
+  MainMenuTest()
+      : menuServices(screen),
+        menuContext{screen, windows, menuServices, *data, env, engine, runner, cueActions, schedule, mailbox},
+        menu(menuContext, mainWindow, actions) {}
+  bool Logged(const std::string& text) const {
+    for (const auto& r : menuServices.dialogs.Log())
+      if (r.text == text) return true;
+    return false;
+  }
+
+  MenuServices menuServices;
+  ScreenContext menuContext;
+  RecordingActions actions;
+  MainMenu menu;
+};
+
+TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
+  menu.InstallPage(1);
+  EXPECT_EQ(Press(vk::Escape), handler::None);
+  EXPECT_EQ(Press(vk::F5), handler::None);
+  EXPECT_EQ(Press(vk::F7), handler::None);
+  EXPECT_EQ(Press(vk::F8), handler::None);
+  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8}));
+  EXPECT_EQ(Press(vk::F9), -102);
+  EXPECT_EQ(Press(vk::F10), handler::MainMenuPage3);
+  EXPECT_EQ(Press(vk::F12), handler::Quit);
+  Press(vk::F11);
+  menu.InstallPage(2);
+  Press(vk::F11);
+  Press(vk::F5);
+  EXPECT_EQ(actions.opened.back(), 100);
+  EXPECT_EQ(Press(vk::Escape), handler::MainMenuPage1);
+  menu.InstallPage(3);
+  Press(vk::F11);
+  EXPECT_EQ(Press(vk::F12), handler::MainMenuPage1);
+  EXPECT_EQ(menuServices.helpContexts, (std::vector<int>{kHelpContents, kHelpSettingsPage, kHelpOtherPage}));
+}
+
+TEST_F(MainMenuTest, ReportIsWrittenToTheChosenFileAndOpenedWithTheEditor) {
+  menuServices.savePath = folder.Path("scenes.txt");
+  env.Editor = "xdg-open";
+  menu.WriteReport(0);
+  EXPECT_EQ(menuServices.lastDialog.title, "シーン名一覧のレポート出力");
+  EXPECT_EQ(menuServices.lastDialog.defaultExt, "TXT");
+  auto bytes = ReadWholeFile(*menuServices.savePath);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->substr(0, 12), Utf8ToSjis("シーン名一覧"));
+  EXPECT_TRUE(Logged("レポートファイルを出力しました"));
+  EXPECT_EQ(menuServices.editorRuns, (std::vector<std::string>{"xdg-open " + *menuServices.savePath}));
+
+  menuServices.savePath.reset();  // cancelled: nothing written, nothing said
+  menuServices.dialogs = ScriptedDialogs(&screen);
+  menu.WriteReport(4);
+  EXPECT_TRUE(menuServices.dialogs.Log().empty());
+}
+
+TEST_F(MainMenuTest, OneCueProgramIsClearedOnlyForAValidNumberAndAYes) {
+  MakeProgram(1, {10, 20, 30});
+  menuServices.text = "9";
+  menu.InitialiseOneCueProgram();
+  EXPECT_EQ(screen.StatusText(), "不正なプログラムNo.です");
+  EXPECT_EQ(data->CueProgramSize(1), 3);
+
+  menuServices.text = "2";
+  menuServices.dialogs.AnswerNo();
+  menu.InitialiseOneCueProgram();
+  EXPECT_EQ(data->CueProgramSize(1), 3);
+
+  menuServices.dialogs.AnswerYes();
+  menu.InitialiseOneCueProgram();
+  EXPECT_EQ(data->CueProgramSize(1), 1);  // cleared: the one blank line
+  EXPECT_TRUE(Logged("キュー2を消去・初期化しますか?"));
+  EXPECT_TRUE(Logged("キュー・プログラム2を初期化しました"));
+}
+
+TEST_F(MainMenuTest, FontSizeLimits) {
+  screen.SetFontSize(14);
+  EXPECT_TRUE(menu.CanReduceFont());
+  screen.SetFontSize(12);
+  EXPECT_FALSE(menu.CanReduceFont());
+  screen.SetFontSize(34);  // a 1920-pixel desktop allows 36
+  EXPECT_TRUE(menu.CanEnlargeFont());
+  menu.ChangeFontSize(+2);
+  EXPECT_EQ(screen.FontSize(), 36);
+  EXPECT_FALSE(menu.CanEnlargeFont());
+}
+
+}  // namespace
+}  // namespace qzt
