@@ -15,6 +15,14 @@ RowRunParameters ParametersOf(const EventEntry& e) {
   return RowRunParameters{e.Program, e.ClockSource, e.TopLine, e.EndLine, e.RunMode};
 }
 
+// The runner's start parameters: program, top and end cue, mode (the clock stays).
+void SetRunnerStart(CueRunnerState& s, const RowRunParameters& p) {
+  s.Program = p.Program;
+  s.TopCue = p.TopLine;
+  s.EndCue = p.EndLine;
+  s.Mode = p.RunMode;
+}
+
 }  // namespace
 
 void Application::Tick() {
@@ -140,12 +148,8 @@ void Application::DispatchRequest(int request) {
         schedule_->PerformDueRow(
             [&](const uint8_t* contacts) { cueActions_->PerformContactOutputs(contacts); },
             [&](const RowRunParameters& p) {
-              CueRunnerState& s = runner_->State();
-              s.Program = p.Program;
-              s.Clock = p.ClockSource;
-              s.TopCue = p.TopLine;
-              s.EndCue = p.EndLine;
-              s.Mode = p.RunMode;
+              SetRunnerStart(runner_->State(), p);
+              runner_->State().Clock = p.ClockSource;
               run = p;
               start = true;
             });
@@ -196,11 +200,8 @@ void Application::DispatchRequest(int request) {
           s.EndCue = backupRun_.EndLine;
           s.Mode = backupRun_.RunMode;
         } else {
-          s.Program = lost.Program;
+          SetRunnerStart(s, ParametersOf(lost));
           s.Clock = lost.ClockSource;
-          s.TopCue = lost.TopLine;
-          s.EndCue = lost.EndLine;
-          s.Mode = lost.RunMode;
         }
         return static_cast<int>(s.Clock);
       });
@@ -246,10 +247,7 @@ void Application::PerformEventRequest() {
         s.Clock = ClockNone;
       } else {
         run = ParametersOf(e);
-        s.Program = e.Program;
-        s.TopCue = e.TopLine;
-        s.EndCue = e.EndLine;
-        s.Mode = e.RunMode;
+        SetRunnerStart(s, run);
         action = Action::StartRun;
       }
       host_.Report(StrPrintf("input %d performed", i - 1));
@@ -307,11 +305,7 @@ void Application::AutoStart() {
     started = schedule_->PerformStartUpRow(
         now, [&](const uint8_t* contacts) { cueActions_->PerformContactOutputs(contacts); },
         [&](const RowRunParameters& p) {
-          CueRunnerState& s = runner_->State();
-          s.Program = p.Program;
-          s.TopCue = p.TopLine;
-          s.EndCue = p.EndLine;
-          s.Mode = p.RunMode;
+          SetRunnerStart(runner_->State(), p);
           run = p;
         });
   });

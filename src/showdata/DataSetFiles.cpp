@@ -215,9 +215,7 @@ bool LoadEvents(const std::string& folder, ShowData& data) {
   return ReadWhatIsThere(DataFilePath(folder, DataFile::Evt), data.Events.Entries, kEvtFileSize);
 }
 
-bool LoadAll(const std::string& folder, ShowData& data, EnvRecord& env, LoadAllResult& result) {
-  result = LoadAllResult{};
-  LoadEnv(folder, env, result.Env);
+bool LoadTables(const std::string& folder, ShowData& data, DataFile& failedFile) {
   struct Step {
     DataFile file;
     bool (*load)(const std::string&, ShowData&);
@@ -231,10 +229,19 @@ bool LoadAll(const std::string& folder, ShowData& data, EnvRecord& env, LoadAllR
   };
   for (const Step& step : kSteps) {
     if (!step.load(folder, data)) {
-      result.FailedFile = step.file;
-      result.FailedPath = DataFilePath(folder, step.file);
+      failedFile = step.file;
       return false;
     }
+  }
+  return true;
+}
+
+bool LoadAll(const std::string& folder, ShowData& data, EnvRecord& env, LoadAllResult& result) {
+  result = LoadAllResult{};
+  LoadEnv(folder, env, result.Env);
+  if (!LoadTables(folder, data, result.FailedFile)) {
+    result.FailedPath = DataFilePath(folder, result.FailedFile);
+    return false;
   }
   result.Ok = true;
   return true;

@@ -95,6 +95,9 @@ struct LoadAllResult {
 // fails ends the load (later tables keep their contents). A missing ENV file is recreated.
 bool LoadAll(const std::string& folder, ShowData& data, EnvRecord& env, LoadAllResult& result);
 
+// Every table after the ENV record, in load order; the first step that fails ends the load
+// and is named in `failedFile`.
+bool LoadTables(const std::string& folder, ShowData& data, DataFile& failedFile);
 // The single steps of LoadAll.
 bool LoadScenes(const std::string& folder, ShowData& data);       // all 2000 records in full
 bool LoadChases(const std::string& folder, ShowData& data);       // must open; short file kept

@@ -33,28 +33,11 @@ void ReadEnvIfPresent(const std::string& folder, EnvRecord& env) {
 bool LoadDataSetReadOnly(const std::string& folder, ShowData& data, EnvRecord& env,
                          LoadFailure& failure) {
   ReadEnvIfPresent(folder, env);
-  struct Step {
-    DataFile file;
-    bool (*load)(const std::string&, ShowData&);
-  };
-  static constexpr Step kSteps[] = {
-      {DataFile::Scn, LoadScenes},      {DataFile::Chs, LoadChases},
-      {DataFile::Cue, LoadCues},        {DataFile::Tpr, LoadTimeTables},
-      {DataFile::Shd, LoadAnnualTimer}, {DataFile::Pat, LoadPatch},
-      {DataFile::Atr, LoadAttributesAndLimits}, {DataFile::Evt, LoadEvents},
-  };
-  for (const Step& step : kSteps) {
-    if (step.load(folder, data)) continue;
-    DataFile file = step.file;
-    // Attributes and limits load together; name the one that failed.
-    if (file == DataFile::Atr && FileSize(DataFilePath(folder, DataFile::Atr))) {
-      file = DataFile::Lmt;
-    }
-    failure.path = DataFilePath(folder, file);
-    failure.reason = Reason(failure.path, file);
-    return false;
-  }
-  return true;
+  DataFile file = DataFile::Env;
+  if (LoadTables(folder, data, file)) return true;
+  failure.path = DataFilePath(folder, file);
+  failure.reason = Reason(failure.path, file);
+  return false;
 }
 
 }  // namespace qzt
