@@ -207,7 +207,9 @@ void MainForm::mouseReleaseEvent(QMouseEvent*) {
 
 void MainForm::wheelEvent(QWheelEvent* event) {
   if (!ready_ || closed_ || input_->Active()) return;
-  wheelRest_ += event->angleDelta().y();
+  // With Shift held some desktops turn the wheel sideways.
+  const QPoint delta = event->angleDelta();
+  wheelRest_ += delta.y() != 0 ? delta.y() : delta.x();
   const ShiftState shift = ShiftStateOf(event->modifiers());
   while (wheelRest_ >= kWheelStep || wheelRest_ <= -kWheelStep) {
     const bool towardsUser = wheelRest_ < 0;

@@ -137,9 +137,10 @@ void QtHost::CloseSplash() {
   splash_.reset();
 }
 
+// Placement is kept as the client rectangle, so that it reads back as it was set whatever
+// frame the window manager draws around it.
 void QtHost::SetPlacement(const WindowPlacement& p) {
-  if (p.Width > 0 && p.Height > 0) form_.resize(p.Width, p.Height);
-  form_.move(p.Left, p.Top);
+  if (p.Width > 0 && p.Height > 0) form_.setGeometry(p.Left, p.Top, p.Width, p.Height);
   switch (p.State) {
     case 1: form_.showMinimized(); break;
     case 2: form_.showMaximized(); break;

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 #include "TempFolder.h"
@@ -77,6 +78,26 @@ TEST_F(ProgramWindow, TheWindowShowsTheKeyBarAndTheStatusPanels) {
   EXPECT_EQ(image.pixelColor(button.x(), button.y() + 6), ToQColor(Screen().ColorOf(color::Button)));
   EXPECT_TRUE(Form().Panels().Text(1).startsWith("NET:"));
   EXPECT_FALSE(Form().Panels().Text(2).isEmpty());
+}
+
+TEST_F(ProgramWindow, APlacementReadsBackAsItWasSetAndTheGridFollowsTheSize) {
+  host.SetPlacement({100, 80, 1200, 900, 0});
+  QApplication::processEvents();
+  WindowPlacement p;
+  ASSERT_TRUE(host.GetPlacement(p));
+  EXPECT_EQ(p.Left, 100);
+  EXPECT_EQ(p.Top, 80);
+  EXPECT_EQ(p.Width, 1200);
+  EXPECT_EQ(p.Height, 900);
+  const int f = Screen().FontSize();  // the desktop's width limits it
+  EXPECT_EQ(Screen().VisibleColumns(), std::min(128, 1200 / f * 2));
+  EXPECT_EQ(Screen().KeyBarRow(), std::min(64, 900 / RowHeight(f)) - 2);
+  EXPECT_EQ(InfoLine(), " 編集   ");  // the page is drawn again on its new row
+
+  host.SetPlacement({0, 0, 300, 200, 0});  // below the least size
+  QApplication::processEvents();
+  EXPECT_EQ(Form().width(), 92 * CellWidth(Screen().FontSize()));
+  EXPECT_EQ(Form().height(), 30 * RowHeight(Screen().FontSize()) + 2);
 }
 
 TEST_F(ProgramWindow, TheProgramsOwnExitAsksAndNoKeepsItRunning) {
