@@ -108,7 +108,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void UpdateStatusPanels();
   void PerformContacts(const uint8_t* contacts);
   void CorrectClockToFullHour();
-  LastRunParams RunnerStartParams();
+  RowRunParameters RunnerStartParams();
 
   AppOptions options_;
   AppHost& host_;
@@ -150,7 +150,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   bool tickEnabled_ = false;
   int tickInterval_ = 60;
   bool clearRxData_ = false;
-  LastRunParams backupRun_{};
+  RowRunParameters backupRun_{};  // the run a time-code response interrupted
   std::string lastPanels_[3];
 };
 

@@ -116,11 +116,10 @@ void Application::PrepareForRequest(int request) {
   }
 }
 
-LastRunParams Application::RunnerStartParams() {
+RowRunParameters Application::RunnerStartParams() {
   return engine_->WithLock([&](Composition&) {
     const CueRunnerState& s = runner_->State();
-    return LastRunParams{static_cast<int16_t>(s.Program), static_cast<int16_t>(s.TopCue),
-                         static_cast<int16_t>(s.EndCue), static_cast<int16_t>(s.Mode)};
+    return RowRunParameters{s.Program, s.Clock, s.TopCue, s.EndCue, s.Mode};
   });
 }
 
@@ -195,10 +194,8 @@ void Application::DispatchRequest(int request) {
         cueActions_->PerformContactOutputs(lost.Contacts);
         CueRunnerState& s = runner_->State();
         if (lost.Program == -1) {
-          s.Program = backupRun_.Program;
-          s.TopCue = backupRun_.TopLine;
-          s.EndCue = backupRun_.EndLine;
-          s.Mode = backupRun_.RunMode;
+          SetRunnerStart(s, backupRun_);
+          s.Clock = backupRun_.ClockSource;
         } else {
           SetRunnerStart(s, ParametersOf(lost));
           s.Clock = lost.ClockSource;
