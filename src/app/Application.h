@@ -35,6 +35,14 @@ namespace qzt {
 
 inline constexpr const char* kProductName = "Morvath/QZT";
 
+// Sets the computer's clock from the SNTP servers of the settings; returns the result text
+// for the status line.
+class SntpClockAdjuster {
+ public:
+  virtual ~SntpClockAdjuster() = default;
+  virtual std::string AdjustClockFromServers() = 0;
+};
+
 struct AppOptions {
   std::string ProgramFolder;   // with a trailing '/'
   bool InitIfMissing = false;  // answer the data-load questions with yes (headless)
@@ -72,6 +80,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   bool MainWindowActive() const { return windows_ && windows_->Active() == mainWindow_.get(); }
   int TickInterval() const { return tickInterval_; }
   const EnvironmentData& Env() const { return *env_; }
+  // The SNTP client; without one a correction by SNTP only says that it is not available.
+  void SetSntpAdjuster(SntpClockAdjuster* adjuster) { sntp_ = adjuster; }
   // Replaces the run screens (tests); null leaves their keys doing nothing.
   void SetRunScreens(RunScreens* screens);
 
@@ -138,6 +148,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   RunScreens* runScreens_ = nullptr;
 
   std::unique_ptr<ClockSetter> clockSetter_;
+  SntpClockAdjuster* sntp_ = nullptr;
 
   SteadyArtnetClock artnetClock_;
   UdpArtnetSocket artnetSocket_;

@@ -70,9 +70,15 @@ void Application::HandleCommand(std::string_view text) {
 
 void Application::CorrectClockToFullHour() {
   if (env_->UseSNTP) {
-    // The SNTP client is not part of this program yet; the clock stays as it is.
-    screen_->ShowStatus("SNTPサーバによる時刻修正は使用できません");
-    host_.Report("clock correction: SNTP is not available");
+    if (sntp_) {
+      std::string result = sntp_->AdjustClockFromServers();
+      screen_->ShowStatus(result);
+      host_.Report("clock correction: " + result);
+    } else {
+      // Without an SNTP client the clock stays as it is.
+      screen_->ShowStatus("SNTPサーバによる時刻修正は使用できません");
+      host_.Report("clock correction: SNTP is not available");
+    }
     return;
   }
   if (!clockSetter_) {
