@@ -102,6 +102,7 @@ void MainForm::SetWallpaper(const std::string& path) {
 
 void MainForm::LookChanged() {
   if (!ready_) return;
+  minHeight_ = -1;  // the least size follows the font
   const int f = app_->Screen().FontSize();
   if (cells_->FontSize() != f) cells_->SetFontSize(f);
   panels_->SetFontSize(f);
@@ -140,6 +141,9 @@ void MainForm::UpdateMinimumSize() {
   minHeight_ = needed;
   const PixelSize least = AllowedClientSize({0, 0}, f, needed);
   setMinimumSize(least.width, least.height);
+  // Interactive resizing keeps the width a whole number of full-width characters.
+  setBaseSize(0, 0);
+  setSizeIncrement(f, 1);
 }
 
 void MainForm::paintEvent(QPaintEvent* event) {
