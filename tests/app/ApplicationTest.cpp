@@ -107,3 +107,76 @@ TEST_F(ApplicationTest, MainMenuPagesFollowTheKeys) {
 
 }  // namespace
 }  // namespace qzt
+
+namespace qzt {
+namespace {
+
+class ApplicationEventTest : public ApplicationTest {
+ protected:
+  void SetUp() override {
+    app_ = Start(true);
+    ShowData& data = app_->Data();
+    for (int p = 0; p < 2; ++p) {
+      data.Cues.Lines[p][0].Type = CueTypeBlank;
+      data.Cues.Lines[p][1].Type = CueTypeBlank;
+      data.Cues.Lines[p][1].StartTime = 6000;
+    }
+  }
+  void TearDown() override { app_->FormClose(); }
+
+  void Respond(int input, int16_t program, int16_t clock) {
+    EventEntry& e = app_->Data().Events.Entries[input + 2];
+    e.Program = program;
+    e.ClockSource = clock;
+    e.TopLine = 0;
+    e.EndLine = 1;
+    e.RunMode = 0;
+    e.Accept = 3;
+  }
+  const CueRunnerState& Run() { return app_->Context().runner.State(); }
+  bool RunOpen() { return app_->Context().runner.IsOpen(); }
+
+  std::unique_ptr<Application> app_;
+};
+
+TEST_F(ApplicationEventTest, LowerInputRunsFirstAndTheOtherWaitsForTheNextRequest) {
+  Respond(2, 1, ClockInternal);
+  Respond(5, 0, ClockInternal);
+  app_->HandleCommand("EXSIM5");
+  app_->HandleCommand("EXSIM2");
+  app_->Tick();
+  ASSERT_TRUE(RunOpen());
+  EXPECT_EQ(Run().Program, 1);
+  EXPECT_EQ(Run().Kind, RunKindRemote);
+  EXPECT_TRUE(app_->Mailbox().AcceptTimer.load());
+  EXPECT_EQ(app_->Data().Events.Entries[7].State, 2);  // input 6 still waits
+
+  app_->Mailbox().RunnerRequest = RequestContactEvent;  // as the next scan posts it
+  app_->Tick();
+  EXPECT_EQ(Run().Program, 0);
+  EXPECT_EQ(app_->Data().Events.Entries[7].State, 0);
+}
+
+TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {
+  Respond(0, EventNextCue, 0);
+  Respond(1, 0, ClockTrigger);
+  app_->HandleCommand("EXSIM0");
+  app_->Tick();
+  EXPECT_FALSE(RunOpen());
+  EXPECT_EQ(app_->Data().Events.Entries[2].State, 2);  // pending
+
+  app_->HandleCommand("EXSIM1");  // opens a trigger run
+  app_->Tick();
+  ASSERT_TRUE(RunOpen());
+  EXPECT_EQ(Run().Clock, ClockTrigger);
+  EXPECT_EQ(Run().LastCue, -1);
+
+  app_->Mailbox().RunnerRequest = RequestContactEvent;
+  app_->Tick();  // the GO steps the open run instead of closing it
+  ASSERT_TRUE(RunOpen());
+  EXPECT_EQ(Run().LastCue, 0);
+  EXPECT_EQ(app_->Data().Events.Entries[2].State, 0);
+}
+
+}  // namespace
+}  // namespace qzt
