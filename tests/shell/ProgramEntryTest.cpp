@@ -1,5 +1,6 @@
 // The qzt program itself: one instance per folder, and --send as the client of the running
 // one. The program runs headless here; a second instance ends before it would open a window.
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 #include <filesystem>
@@ -11,9 +12,11 @@
 namespace qzt {
 namespace {
 
+// The program is built next to this test.
 QString Program() {
   const char* tools = std::getenv("QZT_TEST_TOOLS");
-  return QString::fromStdString(std::string(tools ? tools : ".") + "/qzt");
+  const QString folder = tools ? QString::fromLocal8Bit(tools) : QCoreApplication::applicationDirPath();
+  return folder + "/qzt";
 }
 
 struct Outcome {
