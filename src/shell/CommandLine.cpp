@@ -15,6 +15,8 @@ ShellOptions ParseShellOptions(int argc, const char* const* argv) {
       o.headless = true;
     } else if (arg == "--init-if-missing") {
       o.initIfMissing = true;
+    } else if (arg == "--dry-run-clock") {
+      o.dryRunClock = true;
     } else if (arg == "--folder" || arg == "--send") {
       if (i + 1 >= argc) {
         o.error = std::string(arg) + " needs a value";

@@ -1,5 +1,6 @@
 #pragma once
-// The command line of the program: --folder DIR, --headless, --init-if-missing, --send TEXT.
+// The command line of the program: --folder DIR, --headless, --init-if-missing,
+// --dry-run-clock, --send TEXT.
 #include <string>
 
 namespace qzt::shell {
@@ -8,6 +9,7 @@ struct ShellOptions {
   std::string folder;  // the program folder, ending in '/'
   bool headless = false;
   bool initIfMissing = false;
+  bool dryRunClock = false;  // clock corrections are only reported
   bool send = false;
   std::string sendText;
   std::string error;  // a wrong command line: what is wrong
@@ -17,6 +19,7 @@ struct ShellOptions {
 ShellOptions ParseShellOptions(int argc, const char* const* argv);
 
 inline constexpr const char* kUsage =
-    "usage: qzt [--folder DIR] [--headless] [--init-if-missing] | --send TEXT [--folder DIR]";
+    "usage: qzt [--folder DIR] [--headless] [--init-if-missing] [--dry-run-clock]\n"
+    "       qzt [--folder DIR] --send TEXT";
 
 }  // namespace qzt::shell

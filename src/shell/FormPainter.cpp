@@ -106,8 +106,10 @@ void PaintForm(QPainter& painter, CellPainter& cells, const ChScreen& screen,
     const int tw = QFontMetrics(font).horizontalAdvance(notice);
     DrawLineBox(painter, font, notice, (form.width() - tw) / 2, 2 * form.height() / 5, hiFg, screenBg);
   } else {
-    if (look.title && !look.title->isNull())
+    if (look.title && !look.title->isNull()) {
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawImage(TitlePictureRect(form, look.title->size()), *look.title);
+    }
     const QRect line = VersionLineRect(cells, look.versionLine, form);
     if (look.autoCount == 0 || (look.startupLineCount > 0 && look.startupLineCount <= 16)) {
       DrawLineBox(painter, cells.Font(), look.versionLine, line.x(), line.y(), hiFg, screenBg);

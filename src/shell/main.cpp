@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   AppOptions options;
   options.ProgramFolder = o.folder;
   options.InitIfMissing = o.initIfMissing;
+  options.DryRunClock = o.dryRunClock;
   if (o.headless) return RunHeadless(options);
   return shell::RunDesktop(options, argc, argv);
 }

@@ -26,10 +26,11 @@ ShellOptions Parse(std::initializer_list<const char*> args) {
 }
 
 TEST(CommandLine, OptionsAndTheirErrors) {
-  ShellOptions o = Parse({"--folder", "/tmp/show", "--headless", "--init-if-missing"});
+  ShellOptions o = Parse({"--folder", "/tmp/show", "--headless", "--init-if-missing", "--dry-run-clock"});
   EXPECT_EQ(o.folder, "/tmp/show/");
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.initIfMissing);
+  EXPECT_TRUE(o.dryRunClock);
   EXPECT_FALSE(o.send);
   EXPECT_TRUE(o.error.empty());
 
