@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "shell/CellPainter.h"
 #include "shell/PaintTools.h"
@@ -89,6 +90,57 @@ TEST(FormPainter, TheClosingNoticeReplacesTheVersionLine) {
   QImage closing = paint();
   EXPECT_EQ(inkInBand(closing, lineTop, 24), 0);
   EXPECT_GT(inkInBand(closing, noticeTop, 28), 0);
+}
+
+}  // namespace
+}  // namespace qzt::shell
+
+namespace qzt::shell {
+namespace {
+
+// Columns of the version line's row painted in `colour`: first and last, or -1.
+std::pair<int, int> SpanOf(const QImage& image, int y, const QColor& colour) {
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    if (image.pixelColor(x, y) != colour) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  return {first, last};
+}
+
+TEST(FormPainter, TheStartUpDisplayUnfoldsTheVersionLineOnTheTitleColourThenShowsItPlain) {
+  ChScreen screen;
+  const QSize form(1280, 40 * 24);
+  screen.Resize(form.width(), form.height());
+  CellPainter cells(screen.FontSize());
+  FormLook look;
+  look.versionLine = " Copyright (C) Morvath/QZT  V1.0.0 ";
+  look.autoCount = 40;
+  const QRect line = VersionLineRect(cells, look.versionLine, form);
+  auto paintAt = [&](int count) {
+    look.startupLineCount = count;
+    QImage image(form, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PaintForm(painter, cells, screen, {}, look, form, QRect(QPoint(0, 0), form));
+    return image;
+  };
+  const QColor box = ToQColor(screen.ColorOf(color::TitleNeg));
+  const int y = line.top() + 1;
+
+  const auto [first, last] = SpanOf(paintAt(42), y, box);  // 8 of 16 sixteenths shown
+  const StartupLineSpan half = StartupLineAt(form.width(), line.width(), 42);
+  EXPECT_EQ(first, half.x);
+  EXPECT_EQ(last, half.x + half.width - 1);
+  EXPECT_NEAR(half.width, line.width() / 2, 1);
+
+  const auto [allFirst, allLast] = SpanOf(paintAt(30), y, box);  // unfolded, still boxed
+  EXPECT_EQ(allFirst, line.left());
+  EXPECT_EQ(allLast, line.right());
+
+  const QImage plain = paintAt(16);  // drawn once more in the colours of the main screen
+  EXPECT_EQ(SpanOf(plain, y, box).first, -1);
+  EXPECT_EQ(plain.pixelColor(line.left() + 1, y), ToQColor(screen.ColorOf(color::ScreenBg)));
 }
 
 }  // namespace
