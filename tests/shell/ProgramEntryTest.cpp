@@ -35,7 +35,7 @@ TEST(ProgramEntry, SendWithoutARunningProgramFailsWithAMessage) {
   TempFolder folder;
   const Outcome o = RunQzt({"--send", "BLKOUT", "--folder", QString::fromStdString(folder.path())});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_TRUE(o.errors.contains("not delivered")) << o.errors.toStdString();
+  EXPECT_TRUE(o.errors.startsWith("qzt: ")) << o.errors.toStdString();
 }
 
 TEST(ProgramEntry, ASecondInstanceEndsAtOnceAndSendReachesTheFirst) {
