@@ -19,8 +19,9 @@ function(qzt_library name)
   endif()
 endfunction()
 
-# One test program per library, from every .cpp in tests/<name>. The tests of a library
-# given SERIAL never run at the same time as each other (they share ports or devices).
+# One test program per library, from every .cpp in tests/<name>. The tests of the libraries
+# given SERIAL never run at the same time as each other: they share the Art-Net port and the
+# test network.
 function(qzt_tests name)
   cmake_parse_arguments(arg "SERIAL" "" "" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
@@ -32,7 +33,7 @@ function(qzt_tests name)
   target_link_libraries(test_${name} PRIVATE qzt_${name} GTest::gtest GTest::gmock GTest::gtest_main)
   set(lock "")
   if(arg_SERIAL)
-    set(lock RESOURCE_LOCK ${name})
+    set(lock RESOURCE_LOCK network)
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QZT_TEST_TOOLS=${CMAKE_BINARY_DIR}/bin" ${lock})
