@@ -11,8 +11,17 @@ namespace {
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
+// The start-up questions come while the splash, which stays on top, is still shown: the boxes
+// must stay on top as well or they open hidden behind it.
+void KeepOnTop(QMessageBox& box) { box.setWindowFlag(Qt::WindowStaysOnTopHint, true); }
+
+// A box owned by a window that is not shown yet (the start-up questions) never gets painted
+// on some desktops: such a box has no owner.
+QWidget* Owner(QWidget* parent) { return parent && parent->isVisible() ? parent : nullptr; }
+
 void Plain(QWidget* parent, QMessageBox::Icon icon, std::string_view message, std::string_view caption) {
-  QMessageBox box(icon, Q(caption), Q(message), QMessageBox::Ok, parent);
+  QMessageBox box(icon, Q(caption), Q(message), QMessageBox::Ok, Owner(parent));
+  KeepOnTop(box);
   box.exec();
   if (parent) parent->activateWindow();
 }
@@ -67,9 +76,10 @@ void QtDialogs::ShowInfo(std::string_view message, std::string_view caption) {
 bool QtDialogs::AskYesNo(std::string_view message, std::string_view caption) {
   if (ending_()) return false;
   QMessageBox box(QMessageBox::Question, Q(CaptionOr(caption, kQuestionCaption)), Q(message),
-                  QMessageBox::Yes | QMessageBox::No, parent_());
+                  QMessageBox::Yes | QMessageBox::No, Owner(parent_()));
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
+  KeepOnTop(box);
   const bool yes = box.exec() == QMessageBox::Yes;
   if (QWidget* parent = parent_()) parent->activateWindow();
   return yes;
