@@ -99,6 +99,13 @@ bool WaitForLevels(ChildProgram& tshark, const std::string& prefix, seconds time
   return false;
 }
 
+// What the program wrote to its standard error, for a failure message.
+std::string ErrorsOf(ChildProgram& program) {
+  std::string errors, line;
+  while (program.ReadErrorLine(line, std::chrono::milliseconds(500))) errors += line + "\n";
+  return errors.empty() ? std::string() : "standard error:\n" + errors;
+}
+
 TEST(HeadlessProgram, CalendarStartsAProgramAndAnInputStartsItsResponse) {
   ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
   TestVeth veth;
@@ -114,7 +121,7 @@ TEST(HeadlessProgram, CalendarStartsAProgramAndAnInputStartsItsResponse) {
 
   ChildProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
   std::string seen;
-  ASSERT_TRUE(WaitForLine(qzt, "status[2]", seconds(20), seen)) << seen;
+  ASSERT_TRUE(WaitForLine(qzt, "status[2]", seconds(20), seen)) << seen << ErrorsOf(qzt);
   // A second instance on the same folder ends at once with -1.
   EXPECT_EQ(RunProgram({Tool("qzt"), "--headless", "--folder", dir.path()}), 255);
 

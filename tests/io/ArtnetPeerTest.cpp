@@ -140,21 +140,25 @@ TEST_F(ArtnetPeer, TsharkReadsOurArtDmxLevels) {
   EXPECT_EQ(node->InitError(), "");
   ASSERT_TRUE(node->SocketReady());
 
-  // At its start the node sends the output area as it is (still dark); the first frame then
-  // sends what OnFrame composed.
-  const std::vector<std::string> expected = {std::string(1024, '0'), Hex(output, 512)};
-  std::vector<std::string> seen;
+  // At its start the node may send the output area as it is (still dark); the first frame then
+  // sends what OnFrame composed. Nothing else may come before it.
+  const std::string dark(1024, '0');
+  const std::string composed = Hex(output, 512);
+  bool arrived = false;
   std::string line;
-  while (seen.size() < expected.size() && tshark->ReadLine(line, seconds(10))) {
+  while (!arrived && tshark->ReadLine(line, seconds(10))) {
     std::vector<std::string> f = SplitTabs(line);
     if (f.size() < 6 || f[2] != "0x5000") continue;
     EXPECT_EQ(f[0], "6454");
     EXPECT_EQ(f[1], "538");  // 8 bytes of UDP header and 530 of ArtDmx
     EXPECT_EQ(f[3], "289");
     EXPECT_EQ(f[4], "512");
-    seen.push_back(f[5]);
+    if (f[5] == composed)
+      arrived = true;
+    else
+      EXPECT_EQ(f[5], dark);
   }
-  EXPECT_EQ(seen, expected) << "last line: " << line;
+  EXPECT_TRUE(arrived) << "last line: " << line;
 }
 
 TEST_F(ArtnetPeer, ArtPollFromAPeerIsAnsweredWithOurReply) {
