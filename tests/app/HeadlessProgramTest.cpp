@@ -37,7 +37,7 @@ void SceneCue(CueLine& line, int slot) {
 }
 
 // Program 1 puts scene 1 (channels 1, 2 at 255, 128) on part A; program 2 scene 2 (channel 3
-// at 77). Today's table runs program 1 at 12:00:05; contact input 4 runs program 2.
+// at 77). Today's table runs program 1 at 12:00:08; contact input 4 runs program 2.
 void WriteShow(const std::string& folder) {
   auto data = std::make_unique<ShowData>();
   int scene1 = data->FindOrCreateScene(1);
@@ -50,7 +50,7 @@ void WriteShow(const std::string& folder) {
 
   TimeTableEntry& row = data->TimeTables.Tables[0].Entries[0];
   row.Kind = 1;  // a time of day
-  row.Time = (12 * 3600 + 5) * 100;
+  row.Time = (12 * 3600 + 8) * 100;
   row.Program = 0;
   row.ClockSource = 1;
   row.TopLine = row.EndLine = 0;
@@ -125,7 +125,8 @@ TEST(HeadlessProgram, CalendarStartsAProgramAndAnInputStartsItsResponse) {
   // A second instance on the same folder ends at once with -1.
   EXPECT_EQ(RunProgram({Tool("qzt"), "--headless", "--folder", dir.path()}), 255);
 
-  // Five seconds before the row is due; the auto start follows the start-up display.
+  // Eight seconds before the row is due; the auto start (about 3 s after the start-up)
+  // must find it still waiting.
   ASSERT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "DEBUG_TIME 2026/12/24 12:00:00"}), 0);
   ASSERT_TRUE(WaitForLine(qzt, "run started: program 1", seconds(20), seen)) << seen;
   EXPECT_TRUE(WaitForLevels(tshark, "ff80", seconds(10))) << "scene 1 never reached the output";
