@@ -160,7 +160,6 @@ void Application::StartArtnet() {
   };
   if (!artnet_->InitError().empty()) {
     host_.Ask().ShowError(artnet_->InitError(), kArtnetInitErrorCaption);
-    host_.Report(std::string(kArtnetInitErrorCaption) + ": " + artnet_->InitError());
     artnet_->ClearInitError();
   }
   engine_->StartTicks();
