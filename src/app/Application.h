@@ -82,8 +82,6 @@ class Application final : private RouterHooks, private MainMenuActions {
   const EnvironmentData& Env() const { return *env_; }
   // The SNTP client; without one a correction by SNTP only says that it is not available.
   void SetSntpAdjuster(SntpClockAdjuster* adjuster) { sntp_ = adjuster; }
-  // Replaces the run screens (tests); null leaves their keys doing nothing.
-  void SetRunScreens(RunScreens* screens);
 
   // --- for tests ---
   Engine& EngineRef() { return *engine_; }
@@ -116,7 +114,6 @@ class Application final : private RouterHooks, private MainMenuActions {
   void RunStartupDisplay();
   void AutoStart();
   void UpdateStatusPanels();
-  void PerformContacts(const uint8_t* contacts);
   void CorrectClockToFullHour();
   RowRunParameters RunnerStartParams();
 
@@ -144,8 +141,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<EventRouter> router_;
   std::unique_ptr<ScreenContext> context_;
   std::unique_ptr<MainMenu> mainMenu_;
-  std::unique_ptr<ShowRunScreens> showRunScreens_;
-  RunScreens* runScreens_ = nullptr;
+  std::unique_ptr<ShowRunScreens> runScreens_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

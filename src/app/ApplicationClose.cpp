@@ -8,19 +8,19 @@ namespace qzt {
 bool Application::FormCloseQuery() {
   bool allow = true;
   if (env_->NotAskClose) {
-    if (runScreens_ && runScreens_->RunWindow()) runScreens_->CloseRunScreen();
-    if (runScreens_ && runScreens_->TimeTableRunWindow()) runScreens_->StopTimeTableRun();
+    if (runScreens_->RunWindow()) runScreens_->CloseRunScreen();
+    if (runScreens_->TimeTableRunWindow()) runScreens_->StopTimeTableRun();
     if (windows_->Active()) windows_->Active()->Open();
   } else {
     Dialogs& ask = host_.Ask();
-    if (runScreens_ && windows_->Active() && windows_->Active() == runScreens_->RunWindow()) {
+    if (windows_->Active() && windows_->Active() == runScreens_->RunWindow()) {
       bool running = engine_->WithLock([&](Composition&) { return runner_->State().Counting; });
       if (!running || ask.Confirm("停止していいですか ?"))
         runScreens_->CloseRunScreen();
       else
         allow = false;
     }
-    if (runScreens_ && windows_->Active() && windows_->Active() == runScreens_->TimeTableRunWindow())
+    if (windows_->Active() && windows_->Active() == runScreens_->TimeTableRunWindow())
       runScreens_->StopTimeTableRun();
     if (windows_->Active() == mainWindow_.get() && allow)
       allow = ask.Confirm(std::string(kProductName) + " を終了しますか?");
@@ -87,15 +87,15 @@ void Application::ToggleHold() {
 }
 
 void Application::OpenRunScreen(int clock) {
-  if (runScreens_) runScreens_->OpenRunScreen(mainWindow_.get(), clock, RunKindManual);
+  runScreens_->OpenRunScreen(mainWindow_.get(), clock, RunKindManual);
 }
 
 void Application::OpenTimeTableRunScreen() {
-  if (runScreens_) runScreens_->OpenTimeTableRunScreen(mainWindow_.get(), ScheduleOpening::FromMenu);
+  runScreens_->OpenTimeTableRunScreen(mainWindow_.get(), ScheduleOpening::FromMenu);
 }
 
 void Application::OpenEventResponseScreen() {
-  if (runScreens_) runScreens_->OpenEventResponseScreen(mainWindow_.get());
+  runScreens_->OpenEventResponseScreen(mainWindow_.get());
 }
 
 }  // namespace qzt

@@ -98,8 +98,7 @@ void Application::FormCreate() {
       mailbox_});
   mainMenu_ = std::make_unique<MainMenu>(*context_, *mainWindow_, static_cast<MainMenuActions&>(*this));
   mainMenu_->InstallPage(1);
-  showRunScreens_ = std::make_unique<ShowRunScreens>(*context_);
-  runScreens_ = showRunScreens_.get();
+  runScreens_ = std::make_unique<ShowRunScreens>(*context_);
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 
@@ -191,7 +190,5 @@ void Application::FormShow() {
   host_.SetTickInterval(tickInterval_);
   host_.PaintCells();
 }
-
-void Application::SetRunScreens(RunScreens* screens) { runScreens_ = screens; }
 
 }  // namespace qzt

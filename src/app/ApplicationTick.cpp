@@ -86,20 +86,14 @@ void Application::PrepareForRequest(int request) {
     default:
       return;
   }
-  if (!runScreens_ || !runScreens_->RunWindow()) return;
+  if (!runScreens_->RunWindow()) return;
   if (request == RequestTimecodeAppeared) backupRun_ = RunnerStartParams();
   if (request == RequestContactEvent) {
     // A GO for an open trigger run steps that run instead of closing it.
     bool trigger = runScreens_->TriggerRunActive();
-    int last = env_->Env.ExtInputs ? kEventEntries - 1 : 9;
     bool stepsTriggerRun = engine_->WithLock([&](Composition&) {
-      for (int i = 2; i <= last; ++i) {
-        const EventEntry& e = data_->Events.Entries[i];
-        if (e.State != 2) continue;
-        if (e.Program == EventNextCue && !trigger) continue;
-        return e.Program == EventNextCue;
-      }
-      return false;
+      int next = NextPerformableEvent(data_->Events, env_->Env.ExtInputs != 0, trigger);
+      return next >= 0 && data_->Events.Entries[next].Program == EventNextCue;
     });
     if (stepsTriggerRun) return;
   }
@@ -124,7 +118,6 @@ RowRunParameters Application::RunnerStartParams() {
 }
 
 void Application::StartStoredRun(int clock, int kind) {
-  if (!runScreens_) return;
   ChWindow* parent = windows_->Active();
   if (runScreens_->OpenRunScreen(parent, clock, kind) == 1) {
     const CueRunnerState s = engine_->WithLock([&](Composition&) { return runner_->State(); });
@@ -132,14 +125,10 @@ void Application::StartStoredRun(int clock, int kind) {
   }
 }
 
-void Application::PerformContacts(const uint8_t* contacts) {
-  engine_->WithLock([&](Composition&) { cueActions_->PerformContactOutputs(contacts); });
-}
-
 void Application::DispatchRequest(int request) {
   switch (request) {
     case RequestTimeTableRowDue: {
-      if (!runScreens_ || windows_->Active() != runScreens_->TimeTableRunWindow()) return;
+      if (windows_->Active() != runScreens_->TimeTableRunWindow()) return;
       bool start = false;
       RowRunParameters run;
       engine_->WithLock([&](Composition&) {
@@ -160,8 +149,7 @@ void Application::DispatchRequest(int request) {
     case RequestStartUpFinished:
     case RequestAnnualRunFinished:
       engine_->WithLock([&](Composition&) { schedule_->RowRunEnded(); });
-      if (runScreens_)
-        runScreens_->OpenTimeTableRunScreen(mainWindow_.get(),
+      runScreens_->OpenTimeTableRunScreen(mainWindow_.get(),
                                             request == RequestStartUpFinished
                                                 ? ScheduleOpening::AfterStartUp
                                                 : ScheduleOpening::AfterAnnualRun);
@@ -211,45 +199,43 @@ void Application::DispatchRequest(int request) {
 }
 
 void Application::PerformEventRequest() {
-  bool trigger = runScreens_ && runScreens_->TriggerRunActive();
-  int last = env_->Env.ExtInputs ? kEventEntries - 1 : 9;
+  bool trigger = runScreens_->TriggerRunActive();
   enum class Action { None, StepTrigger, CorrectClock, StartRun } action = Action::None;
   RowRunParameters run;
   engine_->WithLock([&](Composition&) {
-    for (int i = 2; i <= last; ++i) {
-      EventEntry& e = data_->Events.Entries[i];
-      if (e.State != 2) continue;
-      if (e.Program == EventNextCue) {
-        if (!trigger) continue;  // waits for a trigger run
-        e.State = 0;
-        action = Action::StepTrigger;
-        return;
-      }
-      if (e.Program == EventTimeCorrection) {
-        e.State = 0;
-        action = Action::CorrectClock;
-        cueActions_->PerformContactOutputs(e.Contacts);
-        return;
-      }
-      switch (e.Accept) {
-        case 3: mailbox_.AcceptTimer = true; mailbox_.AcceptInputs = true; mailbox_.AcceptTimecode = false; break;
-        case 1: mailbox_.AcceptTimer = false; mailbox_.AcceptInputs = true; mailbox_.AcceptTimecode = false; break;
-        case 0: mailbox_.AcceptTimer = false; mailbox_.AcceptInputs = false; mailbox_.AcceptTimecode = false; break;
-        default: break;
-      }
+    // A GO entry waits, still triggered, for a trigger run to step.
+    int i = NextPerformableEvent(data_->Events, env_->Env.ExtInputs != 0, trigger);
+    if (i < 0) return;
+    EventEntry& e = data_->Events.Entries[i];
+    if (e.Program == EventNextCue) {
       e.State = 0;
-      cueActions_->PerformContactOutputs(e.Contacts);
-      CueRunnerState& s = runner_->State();
-      if (e.Program == -1) {
-        s.Clock = ClockNone;
-      } else {
-        run = ParametersOf(e);
-        SetRunnerStart(s, run);
-        action = Action::StartRun;
-      }
-      host_.Report(StrPrintf("input %d performed", i - 1));
+      action = Action::StepTrigger;
       return;
     }
+    if (e.Program == EventTimeCorrection) {
+      e.State = 0;
+      action = Action::CorrectClock;
+      cueActions_->PerformContactOutputs(e.Contacts);
+      return;
+    }
+    switch (e.Accept) {
+      case 3: mailbox_.AcceptTimer = true; mailbox_.AcceptInputs = true; mailbox_.AcceptTimecode = false; break;
+      case 1: mailbox_.AcceptTimer = false; mailbox_.AcceptInputs = true; mailbox_.AcceptTimecode = false; break;
+      case 0: mailbox_.AcceptTimer = false; mailbox_.AcceptInputs = false; mailbox_.AcceptTimecode = false; break;
+      default: break;
+    }
+    e.State = 0;
+    cueActions_->PerformContactOutputs(e.Contacts);
+    CueRunnerState& s = runner_->State();
+    if (e.Program == -1) {
+      s.Clock = ClockNone;
+    } else {
+      run = ParametersOf(e);
+      SetRunnerStart(s, run);
+      action = Action::StartRun;
+    }
+    host_.Report(StrPrintf("input %d performed", i - 1));
+    return;
   });
   switch (action) {
     case Action::StepTrigger:
@@ -308,10 +294,9 @@ void Application::AutoStart() {
   });
   if (started) {
     StartStoredRun(ClockInternal, RunKindStartUp);
-    if (runScreens_ && runScreens_->RunWindow()) return;
+    if (runScreens_->RunWindow()) return;
   }
-  if (runScreens_)
-    runScreens_->OpenTimeTableRunScreen(mainWindow_.get(), ScheduleOpening::AfterStartUp);
+  runScreens_->OpenTimeTableRunScreen(mainWindow_.get(), ScheduleOpening::AfterStartUp);
 }
 
 // ---------------------------------------------------------------- status panels

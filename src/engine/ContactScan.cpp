@@ -91,14 +91,18 @@ bool ContactScan::Inhibited(int input) const {
 // would be lost), and an entry that steps a trigger run is left waiting, without posts,
 // while no trigger run is open: the main thread could not perform it, and a request that
 // is always pending would hold up the schedulers and the runner.
-void ContactScan::PostIfPerformable(bool triggerRunActive) {
-  const int inputs = numbered_.load(std::memory_order_relaxed) ? kNumberedInputs : kSingleInputs;
-  bool performable = false;
-  for (int i = 0; i < inputs && !performable; ++i) {
-    const EventEntry& e = events_.Entries[i + kEventInputOffset];
-    performable = e.State == kEventTriggered && (e.Program != EventNextCue || triggerRunActive);
+int NextPerformableEvent(const EventTable& events, bool numberedInputs, bool triggerRunActive) {
+  const int inputs = numberedInputs ? kNumberedInputs : kSingleInputs;
+  for (int i = kEventInputOffset; i < kEventInputOffset + inputs; ++i) {
+    const EventEntry& e = events.Entries[i];
+    if (e.State == kEventTriggered && (e.Program != EventNextCue || triggerRunActive)) return i;
   }
-  if (!performable) return;
+  return -1;
+}
+
+void ContactScan::PostIfPerformable(bool triggerRunActive) {
+  if (NextPerformableEvent(events_, numbered_.load(std::memory_order_relaxed), triggerRunActive) < 0)
+    return;
   int expected = RequestNone;
   mailbox_.RunnerRequest.compare_exchange_strong(expected, RequestContactEvent);
 }

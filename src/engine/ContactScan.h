@@ -24,6 +24,10 @@ constexpr int kNumberedInputs = 128;
 constexpr int16_t kEventIdle = 0;
 constexpr int16_t kEventTriggered = 2;
 
+// The triggered input entry that request 20 performs next: the lowest one, passing over a
+// GO entry (next cue) while no trigger run is open to step. -1 when there is none.
+int NextPerformableEvent(const EventTable& events, bool numberedInputs, bool triggerRunActive);
+
 // The contact card's input port as the scan sees it.
 class ContactInputPort {
  public:
