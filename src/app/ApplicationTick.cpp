@@ -281,7 +281,7 @@ void Application::RunStartupDisplay() {
 
 void Application::AutoStart() {
   host_.ShowMessage("");
-  LocalDateTime now = ToLocalDateTime(engine_->LastWallTime());
+  const LocalDateTime now = engine_->LastWallTime();
   bool started = false;
   RowRunParameters run;
   engine_->WithLock([&](Composition&) {

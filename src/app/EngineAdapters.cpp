@@ -2,20 +2,8 @@
 
 namespace qzt {
 
-LocalDateTime ToLocalDateTime(const WallTime& now) {
-  LocalDateTime t;
-  t.Year = now.Year;
-  t.Month = now.Month;
-  t.Day = now.Day;
-  t.Hour = now.Hour;
-  t.Minute = now.Minute;
-  t.Second = now.Second;
-  t.Weekday = now.Weekday;
-  return t;
-}
-
 void ScheduleStep::CheckTimeTables(const EngineCycle& cycle) {
-  schedule_.CheckTimeTables(ToLocalDateTime(cycle.Now), runner_.IsOpen() && runner_.State().Started);
+  schedule_.CheckTimeTables(cycle.Now, runner_.IsOpen() && runner_.State().Started);
 }
 
 void ContactScanStep::ScanContacts(const EngineCycle&) {

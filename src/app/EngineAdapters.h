@@ -8,8 +8,6 @@
 
 namespace qzt {
 
-LocalDateTime ToLocalDateTime(const WallTime& now);
-
 class ScheduleStep final : public Scheduler {
  public:
   ScheduleStep(TimeTableSchedule& schedule, const CueRunner& runner)

@@ -34,7 +34,6 @@ WallTime WallTimeFromLocalMs(int64_t localMs) {
   t.Hour = static_cast<int>(seconds / 3600);
   t.Minute = static_cast<int>(seconds / 60 % 60);
   t.Second = static_cast<int>(seconds % 60);
-  t.Hundredths = 0;
   t.Weekday = Weekday(t.Year, t.Month, t.Day);
   return t;
 }

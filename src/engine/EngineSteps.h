@@ -5,19 +5,12 @@
 // never locks the engine again and never waits on another thread.
 #include <cstdint>
 
+#include "engine/Calendar.h"
+
 namespace qzt {
 
-// Local date and time of the current cycle (debug offset included).
-struct WallTime {
-  int Year = 0;
-  int Month = 0;  // 1..12
-  int Day = 0;    // 1..31
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
-  int Hundredths = 0;  // always 0: the cycle keeps whole seconds
-  int Weekday = 0;     // 0 = Sunday
-};
+// Local date and time of the current cycle (debug offset included), in whole seconds.
+using WallTime = LocalDateTime;
 
 // What every step of one cycle may read.
 struct EngineCycle {

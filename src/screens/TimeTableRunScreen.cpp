@@ -46,8 +46,7 @@ int TimeTableRunScreen::Open(ChWindow* parent, ScheduleOpening kind) {
   window_.Init(parent, kTimeTableRunTitle, winstyle::Framed, 0, 0, Right, Bottom);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
   window_.refreshHandler = [this] { return Refresh(); };
-  const WallTime t = wallClock_();
-  const LocalDateTime now = MakeLocalDateTime(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+  const LocalDateTime now = wallClock_();
   CueActionInhibitFlags inhibits(ctx_.cueActions);
   ctx_.engine.WithLock(
       [&](Composition&) { ctx_.schedule.ScreenOpened(kind, now, &inhibits); });

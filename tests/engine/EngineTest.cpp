@@ -183,7 +183,6 @@ TEST_F(EngineTest, WallClockWithDebugOffset) {
   EXPECT_EQ(t.Hour, 13);
   EXPECT_EQ(t.Minute, 45);
   EXPECT_EQ(t.Second, 30);
-  EXPECT_EQ(t.Hundredths, 0);
   EXPECT_EQ(t.Weekday, 4);
 
   engine.SetDebugTime(true, 1.5);
