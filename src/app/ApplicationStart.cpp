@@ -39,7 +39,6 @@ void Application::FormCreate() {
   int stored = env_->ProgramIni.ReadInteger("General", "version", 0);
   int own = OwnVersionNumber();
   if (stored < own) env_->ProgramIni.WriteInteger("General", "version", own);
-  SetEnvRecordDefaults(env_->Env);
   versionLine_ = " " + env_->Copyright + "  V" + ProductVersionText() + " ";
   tickInterval_ = 60;
 
@@ -125,13 +124,8 @@ void Application::LoadDataSet() {
                     (ask.AskYesNo("データファイルが読み込めません\nデータを初期化しますか?") &&
                      ask.AskYesNo("本当に初期化していいですか?"));
   if (!initialise) return;
-  EnvSaveInput envInput;
-  envInput.TopLine = static_cast<int16_t>(s.TopCue);
-  envInput.EndLine = static_cast<int16_t>(s.EndCue);
-  envInput.RunMode = static_cast<int16_t>(s.Mode);
-  envInput.AreaNo = env_->AreaNo;
   DataFile failed = DataFile::Env;
-  if (!InitialiseAll(env_->DataFolder, *data_, env_->Env, envInput,
+  if (!InitialiseAll(env_->DataFolder, *data_, env_->Env, env_->EnvSaveInputFor(runner_->StartParams()),
                      [this] { return env_->SaveIniSettings(); }, &failed)) {
     host_.Report(std::string("保存に失敗しました: MRVQDAT.") + DataFileExtension(failed));
   }

@@ -5,6 +5,11 @@ namespace qzt {
 CueRunner::CueRunner(ShowData& data, Composition& parts, EngineMailbox& mailbox)
     : data_(data), parts_(parts), mailbox_(mailbox) {}
 
+LastRunParams CueRunner::StartParams() const {
+  return LastRunParams{static_cast<int16_t>(s_.Program), static_cast<int16_t>(s_.TopCue),
+                       static_cast<int16_t>(s_.EndCue), static_cast<int16_t>(s_.Mode)};
+}
+
 // ---------------------------------------------------------------- program structure
 
 int CueRunner::CueCountOf(int program) const {

@@ -92,6 +92,8 @@ class CueRunner final : public RunnerStepper, public RunnerHooks {
   CueRunnerState& State() { return s_; }
   const CueRunnerState& State() const { return s_; }
   SavedRun& Saved() { return saved_; }
+  // Program, top cue, end cue and mode as the ENV record keeps them.
+  LastRunParams StartParams() const;
 
   // --- program structure ---
   int CueCountOf(int program) const;

@@ -276,15 +276,8 @@ void MainMenu::InitialiseAllData() {
   Dialogs& ask = ctx_.services.Ask();
   if (!ask.Confirm("現在のデータを全て初期化しますか?")) return;
   if (!ask.Confirm("本当に初期化していいですか?")) return;
-  EnvSaveInput envInput;
-  {
-    const CueRunnerState& s = ctx_.runner.State();
-    envInput.TopLine = static_cast<int16_t>(s.TopCue);
-    envInput.EndLine = static_cast<int16_t>(s.EndCue);
-    envInput.RunMode = static_cast<int16_t>(s.Mode);
-    envInput.AreaNo = ctx_.env.AreaNo;
-  }
   bool ok = ctx_.engine.WithLock([&](Composition&) {
+    EnvSaveInput envInput = ctx_.env.EnvSaveInputFor(ctx_.runner.StartParams());
     return InitialiseAll(ctx_.env.DataFolder, ctx_.data, ctx_.env.Env, envInput,
                          [&] { return ctx_.env.SaveIniSettings(); });
   });
