@@ -159,6 +159,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   bool clearRxData_ = false;
   RowRunParameters backupRun_{};  // the run a time-code response interrupted
   std::string lastPanels_[3];
+  std::string captionTitle_;  // the DataTitle bytes the caption shows
 };
 
 }  // namespace qzt

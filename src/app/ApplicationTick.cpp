@@ -57,8 +57,11 @@ void Application::Tick() {
 }
 
 void Application::UpdateCaption() {
-  std::string title = ReadSjisField(env_->Env.DataTitle, sizeof env_->Env.DataTitle);
-  host_.SetCaption(std::string(kProductName) + " - [" + title + "]");
+  const std::string_view title(env_->Env.DataTitle, sizeof env_->Env.DataTitle);
+  if (title == captionTitle_) return;
+  captionTitle_ = std::string(title);
+  host_.SetCaption(std::string(kProductName) + " - [" +
+                   ReadSjisField(env_->Env.DataTitle, sizeof env_->Env.DataTitle) + "]");
 }
 
 void Application::HandleProgramEnded() {

@@ -221,7 +221,8 @@ void MainMenu::ShowDataMenu() {
   for (int p = 1; p <= kCuePrograms; ++p)
     cues.children.push_back({"プログラム (&" + std::to_string(p) + ")", kReportItemBase + 99 + p, true, {}});
   std::vector<DesktopMenuItem> items = {
-      {"データの保存/読み込み...", kDataRwItem, true, {}},
+      // The data-set manager is not part of the program yet: shown, but not offered.
+      {"データの保存/読み込み...", kDataRwItem, false, {}},
       {"レポート出力", -1, true,
        {{"シーン名一覧", kReportItemBase + 0, true, {}},
         {"シーンデータのダンプ", kReportItemBase + 1, true, {}},
@@ -245,7 +246,6 @@ void MainMenu::ShowDataMenu() {
   } else if (id == kInitOneCueItem) {
     InitialiseOneCueProgram();
   }
-  // kDataRwItem: the data-set manager screen is not part of this program yet.
 }
 
 void MainMenu::WriteReport(int tag) {
