@@ -25,4 +25,12 @@ struct EngineMailbox {
   std::atomic<bool> AcceptTimecode{false};  // "C"
 };
 
+// The one posting rule for every poster, engine or main thread: a request goes only into an
+// empty mailbox, so no post ever destroys a request that is still pending. A poster whose post
+// fails keeps its own state pending and tries again on a later tick.
+inline bool TryPostRequest(EngineMailbox& mailbox, int code) {
+  int expected = RequestNone;
+  return mailbox.RunnerRequest.compare_exchange_strong(expected, code);
+}
+
 }  // namespace qzt
