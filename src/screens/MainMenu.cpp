@@ -129,6 +129,12 @@ void MainMenu::ClearInfoLine() {
   if (row >= 0) ctx_.screen.ClearRow(row);
 }
 
+// The key stays on its page; the status line says why nothing opens.
+int MainMenu::NotBuiltYet() {
+  ctx_.screen.ShowStatusBeep(kNotBuiltYetMessage);
+  return handler::None;
+}
+
 void MainMenu::Message(const std::string& text) {
   ctx_.services.Ask().MessageBox(MessageBoxKind::Ok, text);
 }
@@ -138,6 +144,11 @@ int MainMenu::Page1Key(int key) {
     case handler::ReactivateKey:
       DrawPage();
       return handler::None;
+    case vk::F1:  // scene editor
+    case vk::F2:  // chase editor
+    case vk::F3:  // cue program editor
+    case vk::F4:  // annual timer editor
+      return NotBuiltYet();
     case vk::F5:
     case vk::F6:
     case vk::F7:
@@ -170,6 +181,11 @@ int MainMenu::Page2Key(int key) {
     case handler::ReactivateKey:
       DrawPage();
       return handler::None;
+    case vk::F1:  // system settings
+    case vk::F2:  // patch
+    case vk::F3:  // channel attributes
+    case vk::F4:  // output limits
+      return NotBuiltYet();
     case vk::F5:
       actions_.OpenEventResponseScreen();
       break;
@@ -200,6 +216,10 @@ int MainMenu::Page3Key(int key) {
     case vk::F1:
       ShowDataMenu();
       break;
+    case vk::F3:  // sound file management
+    case vk::F4:  // DMX recording management
+    case vk::F5:  // time-code generator
+      return NotBuiltYet();
     case vk::F11:
       ctx_.services.OpenHelp(kHelpOtherPage);
       return handler::None;
@@ -262,7 +282,7 @@ void MainMenu::WriteReport(int tag) {
   std::string error;
   // The tables are read while the engine may play them; hold it for the build.
   bool ok = ctx_.engine.WithLock([&](Composition&) {
-    return qzt::WriteReport(*request, ctx_.data, ctx_.env.Env.TimeUnit, *path, error);
+    return qzt::WriteReport(*request, ctx_.data, ctx_.env, *path, error);
   });
   if (!ok) {
     ctx_.screen.ShowStatusBeep(error);

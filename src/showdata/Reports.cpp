@@ -1,9 +1,6 @@
 // Choosing, building and writing a report.
 #include "showdata/Reports.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "util/FileIo.h"
 
 namespace qzt {
@@ -21,14 +18,15 @@ std::optional<ReportRequest> ParseReportKind(std::string_view word) {
   return std::nullopt;
 }
 
-std::string BuildReport(const ReportRequest& request, const ShowData& data, int timeUnit,
-                        bool exChasePart) {
+std::string BuildReport(const ReportRequest& request, const ShowData& data,
+                        const EnvironmentData& settings) {
   switch (request.kind) {
     case ReportKind::SceneNames: return SceneNamesReport(data.Scenes);
     case ReportKind::SceneDump: return SceneDumpReport(data.Scenes);
     case ReportKind::Chases: return ChaseReport(data.Chases, data.Scenes);
     case ReportKind::CueProgram:
-      return CueProgramReport(data.Cues, data.Scenes, request.program, timeUnit, exChasePart);
+      return CueProgramReport(data.Cues, data.Scenes, request.program, settings.Env.TimeUnit,
+                              settings.ExChasePart);
     case ReportKind::TimeTables: return TimeTableReport(data.TimeTables, data.Cues);
     case ReportKind::AnnualTimer: return AnnualTimerReport(data.Annual, data.TimeTables);
     case ReportKind::Patch: return PatchReport(data.Patch);
@@ -36,18 +34,15 @@ std::string BuildReport(const ReportRequest& request, const ShowData& data, int 
   return {};
 }
 
-bool WriteReport(const ReportRequest& request, const ShowData& data, int timeUnit,
-                 const std::string& outPath, std::string& error, bool exChasePart) {
+bool WriteReport(const ReportRequest& request, const ShowData& data,
+                 const EnvironmentData& settings, const std::string& outPath, std::string& error) {
   if (request.kind == ReportKind::CueProgram &&
       (request.program < 0 || request.program >= kCuePrograms)) {
-    error = "invalid cue program number " + std::to_string(request.program + 1);
+    error = "不正なプログラムNo.です";
     return false;
   }
-  std::string bytes = BuildReport(request, data, timeUnit, exChasePart);
-  errno = 0;
-  if (!WriteFileAtomic(outPath, bytes)) {
-    int code = errno;
-    error = "cannot write " + outPath + (code ? std::string(": ") + std::strerror(code) : "");
+  if (!WriteFileAtomic(outPath, BuildReport(request, data, settings))) {
+    error = "レポートファイルの出力に失敗しました: " + outPath;
     return false;
   }
   error.clear();

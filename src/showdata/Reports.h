@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 
 namespace qzt {
@@ -24,16 +25,16 @@ struct ReportRequest {
 // "scenes", "dump", "chases", "cue1".."cue8", "timetables", "annual", "patch".
 std::optional<ReportRequest> ParseReportKind(std::string_view word);
 
-// Builds the report's bytes. timeUnit is EnvRecord::TimeUnit (0 tenths, 1 24 fps, 2 30 fps,
-// 3 25 fps); exChasePart is the setting that enables chase parts D and E (cue report columns).
-// A CueProgram request with a program outside 0..7 gives an empty string.
-std::string BuildReport(const ReportRequest& request, const ShowData& data, int timeUnit,
-                        bool exChasePart = false);
+// Builds the report's bytes with the settings that shape it: the time unit of the ENV record
+// and whether chase parts D and E exist (columns of the cue report). A CueProgram request with
+// a program outside 0..7 gives an empty string.
+std::string BuildReport(const ReportRequest& request, const ShowData& data,
+                        const EnvironmentData& settings);
 
 // Builds the report and writes it in one piece (atomic replace). False, with a one-line
-// error text, when the file cannot be written or the request is invalid.
-bool WriteReport(const ReportRequest& request, const ShowData& data, int timeUnit,
-                 const std::string& outPath, std::string& error, bool exChasePart = false);
+// error text for the operator, when the file cannot be written or the request is invalid.
+bool WriteReport(const ReportRequest& request, const ShowData& data,
+                 const EnvironmentData& settings, const std::string& outPath, std::string& error);
 
 // ---- one builder per report ----
 

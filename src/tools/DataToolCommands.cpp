@@ -115,9 +115,8 @@ int RunReport(const std::string& kind, const std::string& dir, const std::string
   LoadedDataSet set;
   if (!LoadForReading(dir, set)) return 1;
   std::string error;
-  if (!WriteReport(*request, *set.data, set.env->Env.TimeUnit, outPath, error,
-                   set.env->ExChasePart)) {
-    return Fail(error.empty() ? "cannot write " + outPath : error);
+  if (!WriteReport(*request, *set.data, *set.env, outPath, error)) {
+    return Fail(error);
   }
   return 0;
 }

@@ -76,6 +76,29 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   EXPECT_EQ(menuServices.helpContexts, (std::vector<int>{kHelpContents, kHelpSettingsPage, kHelpOtherPage}));
 }
 
+TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
+  struct Case {
+    int page;
+    int key;
+  };
+  const Case cases[] = {
+      {1, vk::F1}, {1, vk::F2}, {1, vk::F3}, {1, vk::F4},  // editors
+      {2, vk::F1}, {2, vk::F2}, {2, vk::F3}, {2, vk::F4},  // settings, output settings
+      {3, vk::F3}, {3, vk::F4}, {3, vk::F5},               // sound, DMX recordings, time code
+  };
+  for (const Case& c : cases) {
+    menu.InstallPage(c.page);
+    screen.ShowStatus("");
+    EXPECT_EQ(Press(c.key), handler::None) << c.page << " " << c.key;
+    EXPECT_EQ(screen.StatusText(), "この機能はまだありません") << c.page << " " << c.key;
+    EXPECT_EQ(menu.Page(), c.page);
+  }
+  EXPECT_TRUE(actions.opened.empty());
+  menu.InstallPage(3);
+  Press(vk::F2);  // an empty key: the page's first step empties the status line
+  EXPECT_EQ(screen.StatusText(), "");
+}
+
 TEST_F(MainMenuTest, ReportIsWrittenToTheChosenFileAndOpenedWithTheEditor) {
   menuServices.savePath = folder.Path("scenes.txt");
   env.Editor = "xdg-open";
@@ -91,6 +114,22 @@ TEST_F(MainMenuTest, ReportIsWrittenToTheChosenFileAndOpenedWithTheEditor) {
   menuServices.savePath.reset();  // cancelled: nothing written, nothing said
   menuServices.dialogs = ScriptedDialogs(&screen);
   menu.WriteReport(4);
+  EXPECT_TRUE(menuServices.dialogs.Log().empty());
+}
+
+TEST_F(MainMenuTest, CueReportHasTheChasePartsOfTheSettingAndRefusalsAreJapanese) {
+  MakeProgram(0, {10});
+  env.ExChasePart = true;
+  menuServices.savePath = folder.Path("cue1.txt");
+  menu.WriteReport(100);
+  const std::string bytes = ReadWholeFile(*menuServices.savePath).value_or("");
+  EXPECT_NE(bytes.find("sABCDE cABCDE\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("  |||||  |||||\r\n"), std::string::npos);  // chase parts D and E
+
+  menuServices.dialogs = ScriptedDialogs(&screen);
+  menuServices.savePath = folder.Path("no-such-folder/cue1.txt");
+  menu.WriteReport(100);
+  EXPECT_EQ(screen.StatusText(), "レポートファイルの出力に失敗しました: " + *menuServices.savePath);
   EXPECT_TRUE(menuServices.dialogs.Log().empty());
 }
 

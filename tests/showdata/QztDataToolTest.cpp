@@ -178,11 +178,11 @@ TEST(QztDataTool, ReportWritesTheSameBytesAsTheReportBuilder) {
     ToolResult r = RunTool(scratch, {"report", kind, dir.path(), out});
     ASSERT_EQ(r.exitCode, 0) << kind << ": " << r.err;
     auto data = std::make_unique<ShowData>();
-    EnvRecord env;
+    EnvironmentData settings(dir.path(), SettingsAccess::ReadOnly);
     LoadAllResult loaded;
-    ASSERT_TRUE(LoadAll(dir.path(), *data, env, loaded));
+    ASSERT_TRUE(LoadAll(dir.path(), *data, settings.Env, loaded));
     EXPECT_EQ(ReadWholeFile(out).value_or(""),
-              BuildReport(ParseReportKind(kind).value(), *data, env.TimeUnit))
+              BuildReport(ParseReportKind(kind).value(), *data, settings))
         << kind;
   }
   EXPECT_EQ(Snapshot(dir.path()), before);

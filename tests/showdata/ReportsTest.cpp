@@ -35,35 +35,39 @@ TEST(Reports, ParseReportKindWords) {
 TEST(Reports, BuildReportPicksTheReportAndTheSettings) {
   auto show = NewShow();
   show->Cues.Lines[7][0].StartTime = 50;  // half a second
+  TempFolder folder;
+  EnvironmentData settings(folder.path(), SettingsAccess::ReadOnly);
+  settings.Env.TimeUnit = 3;
+  settings.ExChasePart = true;
   std::vector<std::string> cue8 =
-      ReportLines(BuildReport(*ParseReportKind("cue8"), *show, 3, true));
+      ReportLines(BuildReport(*ParseReportKind("cue8"), *show, settings));
   ASSERT_EQ(cue8.size(), 5u);
   EXPECT_EQ(cue8[0], "キュー・プログラム リスト  プログラムNo.:8  サイズ:1");
   EXPECT_EQ(cue8[3].substr(0, 19), "   1.  00:00:00.13 ");  // 25 fps
   EXPECT_EQ(cue8[3].substr(cue8[3].size() - 14), "  |||||  |||||");
 
-  EXPECT_EQ(BuildReport({ReportKind::Patch}, *show, 0), PatchReport(show->Patch));
-  EXPECT_EQ(BuildReport({ReportKind::SceneDump}, *show, 0), SceneDumpReport(show->Scenes));
-  EXPECT_EQ(BuildReport({ReportKind::CueProgram, 8}, *show, 0), "");
+  EXPECT_EQ(BuildReport({ReportKind::Patch}, *show, settings), PatchReport(show->Patch));
+  EXPECT_EQ(BuildReport({ReportKind::SceneDump}, *show, settings), SceneDumpReport(show->Scenes));
+  EXPECT_EQ(BuildReport({ReportKind::CueProgram, 8}, *show, settings), "");
 }
 
-TEST(Reports, WriteReportWritesTheBytesOrSaysWhyNot) {
+TEST(Reports, WriteReportWritesTheBytesOrSaysWhyNotInJapanese) {
   auto show = NewShow();
   TempFolder folder;
+  EnvironmentData settings(folder.path(), SettingsAccess::ReadOnly);
   std::string error = "stale";
   const std::string path = folder.Path("SCENES.TXT");
-  ASSERT_TRUE(WriteReport({ReportKind::SceneNames}, *show, 0, path, error));
+  ASSERT_TRUE(WriteReport({ReportKind::SceneNames}, *show, settings, path, error));
   EXPECT_EQ(error, "");
   EXPECT_EQ(ReadWholeFile(path), SceneNamesReport(show->Scenes));
 
   const std::string missing = folder.Path("no-such-folder/R.TXT");
-  EXPECT_FALSE(WriteReport({ReportKind::Patch}, *show, 0, missing, error));
-  EXPECT_NE(error.find(missing), std::string::npos);
-  EXPECT_EQ(error.find('\n'), std::string::npos);
+  EXPECT_FALSE(WriteReport({ReportKind::Patch}, *show, settings, missing, error));
+  EXPECT_EQ(error, "レポートファイルの出力に失敗しました: " + missing);
   EXPECT_FALSE(FileExists(missing));
 
-  EXPECT_FALSE(WriteReport({ReportKind::CueProgram, 9}, *show, 0, folder.Path("C.TXT"), error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(WriteReport({ReportKind::CueProgram, 9}, *show, settings, folder.Path("C.TXT"), error));
+  EXPECT_EQ(error, "不正なプログラムNo.です");
   EXPECT_FALSE(FileExists(folder.Path("C.TXT")));
 }
 
