@@ -1,5 +1,6 @@
 #include "screens/RunScreenCueLine.h"
 
+#include "showdata/CueLineTexts.h"
 #include "ui/ByteFormat.h"
 #include "util/ShiftJis.h"
 #include "util/TextFormat.h"
@@ -17,26 +18,6 @@ std::string ContactsText(const uint8_t* p, const char* const names[5]) {
   std::string text;
   for (int i = 0; i < 8; ++i) text += p[i] <= 4 && names[p[i]] ? names[p[i]] : "??? ";
   return text;
-}
-
-std::string MidiText(const uint8_t* p) {
-  const char* status = nullptr;
-  switch (p[0]) {
-    case 0x80: status = "NoteOff"; break;
-    case 0x90: status = "NoteOn "; break;
-    case 0xB0: status = "CtrlChg"; break;
-    case 0xC0: status = "ProgChg"; break;
-    default: return "MIDI  _______ Ch.:__ Data:___";
-  }
-  return std::string("MIDI  ") + status + StrPrintf(" Ch.:%02d Data:%3d", p[1] + 1, p[2]);
-}
-
-std::string MmcTime(const uint8_t* p) {
-  return StrPrintf(" ID:%3d TC:%02d:%02d:%02d:%02d", p[0], p[1], p[2], p[3], p[4]);
-}
-
-std::string V730Address(const uint8_t* p) {
-  return p[0] == 255 ? std::string(" ADR:All") : StrPrintf(" ADR:%1u", p[0] + 1u);
 }
 
 // What the line does: the type label and its main settings.
@@ -78,15 +59,15 @@ std::string Description(const CueLine& line, const ShowData& data) {
     case CueTypePlayerSearch:
       return "LD/DVD SEA. " + StrPrintf(" ADR:%1u FRM:%07lu", p[0] + 1u,
                                         static_cast<unsigned long>(ParamU32(p + 1)));
-    case CueTypeMidi: return MidiText(p);
-    case CueTypeMmcStop: return "MMC  STOP   " + StrPrintf(" ID:%3d", p[0]);
-    case CueTypeMmcDeferredPlay: return "MMC  DF_PLAY" + MmcTime(p);
-    case CueTypeMmcLocate: return "MMC  LOCATE " + MmcTime(p);
-    case CueTypeMmcPlay: return "MMC  START  " + StrPrintf(" ID:%3d", p[0]);
+    case CueTypeMidi: return MidiCueText(p);
+    case CueTypeMmcStop:
+    case CueTypeMmcDeferredPlay:
+    case CueTypeMmcLocate:
+    case CueTypeMmcPlay: return MmcCueText(line.Type, p);
     case CueTypeProjectorOn: return "PROJ. PON   " + StrPrintf(" ADR:%1u", p[0] + 1u);
     case CueTypeProjectorOff: return "PROJ. POF   " + StrPrintf(" ADR:%1u", p[0] + 1u);
-    case CueTypeV730On: return "V730 Pow ON " + V730Address(p);
-    case CueTypeV730Off: return "V730 Pow OFF" + V730Address(p);
+    case CueTypeV730On:
+    case CueTypeV730Off: return V730CueText(line.Type, p);
     case CueTypeXvs1100: return "XV-S1100    ";
     case CueTypeSound: return S("サウンド再生 File:") + FieldBytes(p, kCueParamWidth);
     case CueTypeSyncSound: return S("同期サウンド File:") + FieldBytes(p, kCueParamWidth);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "showdata/CueLineTexts.h"
 #include "showdata/ReportText.h"
 #include "showdata/Reports.h"
 #include "util/TextFormat.h"
@@ -122,32 +123,10 @@ std::string SerialBinaryColumn(const uint8_t* p) {
   return text;
 }
 
+// The MIDI text, the second data byte (not with a program change or without a status).
 std::string MidiColumn(const uint8_t* p) {
-  const char* status = nullptr;
-  switch (p[0]) {
-    case 0x80: status = "NoteOff"; break;
-    case 0x90: status = "NoteOn "; break;
-    case 0xB0: status = "CtrlChg"; break;
-    case 0xC0: status = "ProgChg"; break;
-    default: break;  // no status
-  }
-  std::string text = "MIDI  ";
-  text += status ? status : "_______";
-  text += " Ch.:" + (status ? StrPrintf("%02d", p[1] + 1) : std::string("__"));
-  text += " Data:" + (status ? StrPrintf("%3d", p[2]) : std::string("___"));
-  bool hasData2 = status && p[0] != 0xC0;
-  text += hasData2 ? StrPrintf(":%3d", p[3]) : Blanks(4);
-  return text + Blanks(15);
-}
-
-std::string MmcTimeColumn(const char* command, const uint8_t* p) {
-  return std::string(command) + StrPrintf(" ID:%3d", p[0]) +
-         StrPrintf(" TC:%02d:%02d:%02d:%02d%14s", p[1], p[2], p[3], p[4], "");
-}
-
-std::string V730Column(const char* command, const uint8_t* p) {
-  if (p[0] == 255) return std::string(command) + StrPrintf(" ADR:All%28s", "");
-  return std::string(command) + StrPrintf(" ADR:%1u%30s", p[0] + 1u, "");
+  bool hasData2 = MidiStatusName(p[0]) && p[0] != 0xC0;
+  return MidiCueText(p) + (hasData2 ? StrPrintf(":%3d", p[3]) : Blanks(4)) + Blanks(15);
 }
 
 std::string XvColumn(const uint8_t* p) {
@@ -191,14 +170,14 @@ std::string TypeColumn(const CueLine& line, const SceneTable& scenes) {
       return StrPrintf("LD/DVD SEA.  ADR:%1u FRM:%07lu%18s", p[0] + 1u,
                        static_cast<unsigned long>(ParamU32(p + 1)), "");
     case CueTypeMidi: return MidiColumn(p);
-    case CueTypeMmcStop: return StrPrintf("MMC  STOP    ID:%3d%29s", p[0], "");
-    case CueTypeMmcDeferredPlay: return MmcTimeColumn("MMC  DF_PLAY", p);
-    case CueTypeMmcLocate: return MmcTimeColumn("MMC  LOCATE ", p);
-    case CueTypeMmcPlay: return StrPrintf("MMC  START   ID:%3d%29s", p[0], "");
+    case CueTypeMmcStop:
+    case CueTypeMmcPlay: return MmcCueText(line.Type, p) + Blanks(29);
+    case CueTypeMmcDeferredPlay:
+    case CueTypeMmcLocate: return MmcCueText(line.Type, p) + Blanks(14);
     case CueTypeProjectorOn: return "PROJ. PON    ADR:" + StrPrintf("%1u%30s", p[0] + 1u, "");
     case CueTypeProjectorOff: return "PROJ. POF    ADR:" + StrPrintf("%1u%30s", p[0] + 1u, "");
-    case CueTypeV730On: return V730Column("V730 Pow ON ", p);
-    case CueTypeV730Off: return V730Column("V730 Pow OFF", p);
+    case CueTypeV730On:
+    case CueTypeV730Off: return V730CueText(line.Type, p) + Blanks(p[0] == 255 ? 28 : 30);
     case CueTypeXvs1100: return XvColumn(p);
     case CueTypeSound: return SoundColumn("サウンド再生 File:", p);
     case CueTypeSyncSound: return SoundColumn("同期サウンド File:", p);

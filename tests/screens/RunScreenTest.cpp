@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "RunScreenFixture.h"
 #include "screens/RunScreenCueLine.h"
@@ -316,6 +318,11 @@ TEST(RunScreenCueLineTest, CueLinesShowNumberTimeAndAction) {
   contacts.Param[7] = 4;
   CueLine comment = line(CueTypeComment, 40, 0);
   std::memcpy(comment.Param, "Act 2", 5);
+  auto device = [&](int16_t type, std::initializer_list<uint8_t> param) {
+    CueLine l = line(type, 70, 0);
+    std::copy(param.begin(), param.end(), l.Param);
+    return l;
+  };
 
   struct Case {
     CueLine cue;
@@ -327,6 +334,13 @@ TEST(RunScreenCueLineTest, CueLinesShowNumberTimeAndAction) {
       {comment, "   4.  00:00:00.0   ｺﾒﾝﾄ ─────【Act 2           】─────"},
       {line(CueTypeTriggerSeparator, 50, 0), "   5.  00:00:00.0   < ﾄﾘｶﾞｰ 区切り >"},
       {line(777, 60, 0), "   6.  00:00:00.0   <<Illegal Data>>"},
+      {device(CueTypeMidi, {0xB0, 2, 7, 127}), "   7.  00:00:00.0   MIDI  CtrlChg Ch.:03 Data:  7"},
+      {device(CueTypeMidi, {0x20, 2, 7}), "   7.  00:00:00.0   MIDI  _______ Ch.:__ Data:___"},
+      {device(CueTypeMmcStop, {1}), "   7.  00:00:00.0   MMC  STOP    ID:  1"},
+      {device(CueTypeMmcLocate, {0, 23, 59, 59, 29}),
+       "   7.  00:00:00.0   MMC  LOCATE  ID:  0 TC:23:59:59:29"},
+      {device(CueTypeV730On, {255}), "   7.  00:00:00.0   V730 Pow ON  ADR:All"},
+      {device(CueTypeV730Off, {3}), "   7.  00:00:00.0   V730 Pow OFF ADR:4"},
   };
   for (const Case& c : cases) {
     const std::string text = SjisToUtf8(RunCueLineText(c.cue, *data, 0));
