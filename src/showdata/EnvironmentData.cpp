@@ -72,8 +72,11 @@ void EnvironmentData::MigrateDeviceSettings() {
                   from.ReadInteger(kMidiPortSection, kInDriverKey, 0));
   to.WriteInteger(kOscSection, kLocalPortKey,
                   from.ReadInteger(kOscSection, kLocalPortKey, kDefaultOscLocalPort));
+  // Only the server names the program INI holds: a missing key stays missing, so that the
+  // list is read with its default servers; an empty key is a server the operator removed.
   for (int n = 1; n <= kSntpServerKeys; ++n) {
-    to.WriteString(kSntpSection, SntpKey(n), from.ReadString(kSntpSection, SntpKey(n), ""));
+    if (from.ValueExists(kSntpSection, SntpKey(n)))
+      to.WriteString(kSntpSection, SntpKey(n), from.ReadString(kSntpSection, SntpKey(n), ""));
   }
 }
 
@@ -204,11 +207,9 @@ bool EnvironmentData::WriteStringBoth(std::string_view section, std::string_view
 
 std::vector<std::string> EnvironmentData::ReadSntpServerList() const {
   const IniFile& source = *devices_;
-  const bool migrationPending = devices_ == &ProgramIni;
   std::vector<std::string> servers;
   for (int n = 1; n <= kSntpServerKeys; ++n) {
-    // The migration copies missing server keys as empty ones.
-    const char* def = (n <= 4 && !migrationPending) ? kDefaultSntpServers[n - 1] : "";
+    const char* def = n <= 4 ? kDefaultSntpServers[n - 1] : "";
     std::string name = source.ReadString(kSntpSection, SntpKey(n), def);
     if (!name.empty()) servers.push_back(std::move(name));
   }

@@ -147,8 +147,8 @@ class EnvironmentData {
   bool WriteBoolBoth(std::string_view section, std::string_view key, bool value);
   bool WriteStringBoth(std::string_view section, std::string_view key, std::string_view value);
 
-  // [SNTP] ServerList1..10 of the data-set INI: 1..4 default to the public servers, 5..10
-  // to nothing; empty names are left out.
+  // [SNTP] ServerList1..10 of the data-set INI: missing keys 1..4 give the public servers,
+  // 5..10 nothing; empty names (servers the operator removed) are left out.
   std::vector<std::string> ReadSntpServerList() const;
   // ServerList1..n to both files; the keys after n up to 10 are emptied, so that a removed
   // server does not come back at the next start.

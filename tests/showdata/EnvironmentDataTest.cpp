@@ -56,7 +56,11 @@ TEST(EnvironmentData, EmptyFolderGivesEveryDefaultAndMigratesIntoANewDataSetIni)
   EXPECT_EQ(dataSet.ReadString("General", "AreaNo", ""), "13");
   EXPECT_EQ(dataSet.ReadString("OSC", "LocalPort", ""), "8000");
   EXPECT_EQ(dataSet.ReadString("MidiPort", "InDriver", ""), "0");
-  EXPECT_TRUE(dataSet.ValueExists("SNTP", "ServerList10"));
+  // No server names to copy: the list has the four public servers.
+  EXPECT_FALSE(dataSet.ValueExists("SNTP", "ServerList1"));
+  EXPECT_EQ(env.ReadSntpServerList(),
+            (std::vector<std::string>{"ntp.nict.jp", "ntp.jst.mfeed.ad.jp", "time.google.com",
+                                      "pool.ntp.org"}));
   EXPECT_FALSE(FileExists(dir.Path("QZT.INI")));  // only read at creation
 }
 
@@ -65,7 +69,7 @@ TEST(EnvironmentData, DataSetIniWithoutGeneralTakesTheDeviceKeysOfTheProgramIni)
   WriteIni(dir.Path("QZT.INI"),
            "[General]\nAreaNo=27\nRxUniverse=17\nUseSNTP=1\n"
            "[TimeCode]\nCodeType=1\n[MidiPort]\nOutDriver=2\n[OSC]\nLocalPort=9000\n"
-           "[SNTP]\nServerList1=ntp.example\n");
+           "[SNTP]\nServerList1=ntp.example\nServerList2=\n");
   WriteIni(dir.Path("MRVQDAT.INI"), "[TimeCode]\nCodeType=0\n");
   EnvironmentData env(dir.path());
   EXPECT_EQ(env.AreaNo, 27);
@@ -77,7 +81,9 @@ TEST(EnvironmentData, DataSetIniWithoutGeneralTakesTheDeviceKeysOfTheProgramIni)
   EXPECT_EQ(dataSet.ReadInteger("General", "AreaNo", 0), 27);
   EXPECT_EQ(dataSet.ReadInteger("MidiPort", "OutDriver", 0), 2);
   EXPECT_EQ(dataSet.ReadInteger("OSC", "LocalPort", 0), 9000);
-  EXPECT_EQ(env.ReadSntpServerList(), std::vector<std::string>{"ntp.example"});
+  // Server 2 was removed; 3 and 4 were never set and keep their defaults.
+  EXPECT_EQ(env.ReadSntpServerList(),
+            (std::vector<std::string>{"ntp.example", "time.google.com", "pool.ntp.org"}));
 }
 
 TEST(EnvironmentData, ADataSetIniThatCannotBeWrittenLeavesTheProgramIniValuesInUse) {
@@ -86,7 +92,9 @@ TEST(EnvironmentData, ADataSetIniThatCannotBeWrittenLeavesTheProgramIniValuesInU
   std::filesystem::create_directories(dir.Path("MRVQDAT.INI/blocked"));
   EnvironmentData env(dir.path());
   EXPECT_EQ(env.AreaNo, 27);
-  EXPECT_EQ(env.ReadSntpServerList(), std::vector<std::string>{"p.example"});
+  EXPECT_EQ(env.ReadSntpServerList(),
+            (std::vector<std::string>{"p.example", "ntp.jst.mfeed.ad.jp", "time.google.com",
+                                      "pool.ntp.org"}));
 }
 
 TEST(EnvironmentData, DataSetIniWithGeneralIsUsedAsItStands) {
@@ -232,7 +240,9 @@ TEST(EnvironmentData, ReadOnlyChangesNothingInTheFolder) {
   const std::string before = ReadWholeFile(dir.Path("QZT.INI")).value();
   EnvironmentData env(dir.path(), SettingsAccess::ReadOnly);
   EXPECT_EQ(env.AreaNo, 27);  // as the migration would give
-  EXPECT_EQ(env.ReadSntpServerList(), std::vector<std::string>{"p.example"});
+  EXPECT_EQ(env.ReadSntpServerList(),
+            (std::vector<std::string>{"p.example", "ntp.jst.mfeed.ad.jp", "time.google.com",
+                                      "pool.ntp.org"}));
   EXPECT_FALSE(env.SaveAllSettings(env.Env.LastRun));
   EXPECT_FALSE(env.WriteIntegerBoth("General", "AreaNo", 1));
   EXPECT_FALSE(env.SaveDialogPlacement("Palette", DialogPlacement{}));
