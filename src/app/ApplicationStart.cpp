@@ -10,6 +10,9 @@
 namespace qzt {
 namespace {
 
+// Status line after the operator declined to initialise a data set that did not load.
+constexpr const char* kNoDataLoadedMessage = "データは読み込まれていません";
+
 // The program's own version number: the product version with the dots removed, its first
 // three characters ("1.0.0.0" -> 100).
 int OwnVersionNumber() {
@@ -118,12 +121,17 @@ void Application::LoadDataSet() {
   runner_->Saved() = SavedRun{start.Program, start.TopLine, start.EndLine, start.RunMode};
   if (loaded) return;
 
-  host_.Report("データファイルが読み込めません: " + result.FailedPath);
+  // The question names no file: the status line says which one failed while it is asked.
+  host_.ShowMessage("データファイルが読み込めません: " + result.FailedPath);
   Dialogs& ask = host_.Ask();
   bool initialise = options_.InitIfMissing ||
                     (ask.AskYesNo("データファイルが読み込めません\nデータを初期化しますか?") &&
                      ask.AskYesNo("本当に初期化していいですか?"));
-  if (!initialise) return;
+  if (!initialise) {
+    host_.ShowMessage(kNoDataLoadedMessage);
+    return;
+  }
+  host_.ShowMessage("");
   DataFile failed = DataFile::Env;
   if (!InitialiseAll(env_->DataFolder, *data_, env_->Env, env_->EnvSaveInputFor(runner_->StartParams()),
                      [this] { return env_->SaveIniSettings(); }, &failed)) {

@@ -8,6 +8,7 @@
 #include "app/HeadlessHost.h"
 #include "io/IpcChannel.h"
 #include "io/SingleInstance.h"
+#include "showdata/DataSetFiles.h"
 #include "showdata/ProgramFolder.h"
 
 namespace qzt {
@@ -22,6 +23,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (i >= argc) cl.Error = "--folder needs a folder";
     } else if (arg.rfind("--folder=", 0) == 0) {
       // taken by FindProgramFolder
+    } else if (arg == "--help") {
+      cl.Help = true;
+    } else if (arg == "--version") {
+      cl.Version = true;
     } else if (arg == "--headless") {
       cl.Headless = true;
     } else if (arg == "--init-if-missing") {
@@ -43,14 +48,36 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   return cl;
 }
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qzt [--folder DIR] [--headless] [--init-if-missing] [--dry-run-clock]\n"
+    "       qzt [--folder DIR] --send TEXT\n"
+    "       qzt --help | --version\n";
+
+}  // namespace
+
 int QztMain(int argc, const char* const* argv,
             const std::function<int(const AppOptions&)>& runWindow) {
   CommandLine cl = ParseCommandLine(argc, argv);
   if (!cl.Error.empty()) {
-    std::cerr << "qzt: " << cl.Error << "\n"
-              << "usage: qzt [--folder DIR] [--headless] [--init-if-missing] [--dry-run-clock]\n"
-              << "       qzt [--folder DIR] --send TEXT" << std::endl;
+    std::cerr << "qzt: " << cl.Error << "\n" << kUsage << std::flush;
     return 2;
+  }
+  if (cl.Help) {
+    std::cout << kUsage
+              << "  --folder DIR       the show folder (data set, settings, SOUND, DMXHDR);\n"
+                 "                     default: the program's own folder\n"
+                 "  --headless         no window: status lines and runs go to standard output\n"
+                 "  --init-if-missing  initialise a data set that does not load\n"
+                 "  --dry-run-clock    report clock corrections instead of setting the clock\n"
+                 "  --send TEXT        hand EXSIM<n>, BLKOUT or DEBUG_TIME to the running program\n"
+              << std::flush;
+    return 0;
+  }
+  if (cl.Version) {
+    std::cout << "qzt " << ProductVersionText() << std::endl;
+    return 0;
   }
   if (cl.Send) {
     std::string error;

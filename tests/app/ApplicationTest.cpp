@@ -35,7 +35,15 @@ class ApplicationTest : public ::testing::Test {
 
 TEST_F(ApplicationTest, MissingDataIsRefusedWithoutTheInitialiseAnswer) {
   auto app = Start(false);
-  EXPECT_NE(out_.str().find("データファイルが読み込めません"), std::string::npos);
+  const std::string out = out_.str();
+  // The status line names the file while the question is asked, and says afterwards that
+  // the program runs without data.
+  const auto named = out.find("status: データファイルが読み込めません: " + dir_.path() + "MRVQDAT.");
+  const auto asked = out.find("データを初期化しますか? -> NO");
+  const auto noData = out.find("status: データは読み込まれていません\n");
+  EXPECT_LT(named, asked) << out;
+  EXPECT_LT(asked, noData) << out;
+  EXPECT_NE(noData, std::string::npos) << out;
   EXPECT_FALSE(FileExists(dir_.Path("MRVQDAT.SCN")));
   app->FormClose();
 }
