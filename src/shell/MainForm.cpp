@@ -139,9 +139,10 @@ void MainForm::ApplySize() {
   if (!ready_) return;
   app_->Screen().Resize(width(), height());
   // The old key-bar rows were blanked, and a screen may have drawn rows the grid did not
-  // show yet: the active window is drawn again as when it becomes active again.
+  // show yet: the active window is drawn again as when it becomes active again. A line input
+  // owns the key bar while it is shown, and its screen is waiting for the answer.
   ChWindow* active = app_->Windows().Active();
-  if (!app_->Closing() && active && active->keyHandler) {
+  if (!app_->Closing() && !(input_ && input_->Active()) && active && active->keyHandler) {
     if (active->parent) active->Open();
     active->keyHandler(0, shift::None);
   }

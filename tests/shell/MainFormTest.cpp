@@ -162,10 +162,11 @@ TEST_F(ProgramWindow, AScreenThatOpensIsShownWholeAndTheFormGrowsToHoldIt) {
   ASSERT_LT(Form().width(), 104 * CellWidth(f));
   for (int opening = 1; opening <= 2; ++opening) {
     QTest::keyClick(&Form(), Qt::Key_F5);  // the run screen on the internal clock: 104 x 29 cells
-    QApplication::processEvents();
     ASSERT_FALSE(app->MainWindowActive());
-    EXPECT_GE(Form().width(), 104 * CellWidth(f)) << opening;
-    EXPECT_GE(Form().height(), (29 + 3) * RowHeight(f)) << opening;
+    // A window manager may take its time to resize.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      return Form().width() >= 104 * CellWidth(f) && Form().height() >= (29 + 3) * RowHeight(f);
+    })) << opening << ": " << Form().width() << " x " << Form().height();
     EXPECT_GE(Screen().VisibleColumns(), 104) << opening;
     EXPECT_GE(Screen().KeyBarRow(), 29) << opening << ": the key bar is below the screen";
     EXPECT_EQ(Screen().Text(2, 27, 4), "481:") << opening << ": the last row of levels";
