@@ -6,6 +6,7 @@
 
 #include "io/IpcChannel.h"
 #include "shell/QtHost.h"
+#include "shell/QtTranslations.h"
 #include "shell/SignalPipe.h"
 
 namespace qzt::shell {
@@ -21,6 +22,8 @@ int RunDesktop(const AppOptions& options, int& argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(kProductName));
 
   QtHost host(options.ProgramFolder);
+  const std::unique_ptr<QTranslator> qtTexts = InstallJapaneseQtTexts();
+  if (!qtTexts) host.Report("Qt's Japanese translations are not installed: Qt's dialogs stay in English");
   // A signal during the start-up questions ends the session as well.
   QSocketNotifier signalNotifier(signalPipe.ReadFd(), QSocketNotifier::Read);
   QObject::connect(&signalNotifier, &QSocketNotifier::activated, &host.Form(), [&] {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include "app/Application.h"
@@ -14,8 +15,10 @@
 #include "shell/FormPainter.h"
 #include "shell/KeyTranslation.h"
 #include "shell/LineInputOverlay.h"
+#include "shell/MenuPlacement.h"
 #include "shell/PaintTools.h"
 #include "shell/StatusPanels.h"
+#include "shell/WindowSizing.h"
 #include "ui/EventRouter.h"
 
 namespace qzt::shell {
@@ -102,7 +105,7 @@ void MainForm::SetWallpaper(const std::string& path) {
 
 void MainForm::LookChanged() {
   if (!ready_) return;
-  minHeight_ = -1;  // the least size follows the font
+  least_ = {};  // the least size follows the font
   const int f = app_->Screen().FontSize();
   if (cells_->FontSize() != f) cells_->SetFontSize(f);
   panels_->SetFontSize(f);
@@ -110,6 +113,16 @@ void MainForm::LookChanged() {
   pal.setColor(QPalette::Window, ToQColor(app_->Screen().ColorOf(color::ScreenBg)));
   setPalette(pal);
   ApplySize();
+}
+
+QPoint MainForm::KeyMenuPosition(QSize menu) const {
+  const QRect form(mapToGlobal(QPoint(0, 0)), size());
+  std::optional<QRect> button;
+  if (ready_) {
+    if (const std::optional<CellRect> key = app_->Screen().FlashedKey())
+      button = ToQRect(CellsToPixels(*key, app_->Screen().FontSize())).translated(form.topLeft());
+  }
+  return KeyboardMenuPosition(form, button, menu);
 }
 
 void MainForm::SetTickInterval(int milliseconds) {
@@ -125,21 +138,34 @@ void MainForm::ApplySize() {
   panels_->setGeometry(0, height() - m.height, width(), m.height);
   if (!ready_) return;
   app_->Screen().Resize(width(), height());
-  // The information line went with the old key bar: the main menu draws its page again.
+  // The old key-bar rows were blanked, and a screen may have drawn rows the grid did not
+  // show yet: the active window is drawn again as when it becomes active again. A line input
+  // owns the key bar while it is shown, and its screen is waiting for the answer.
   ChWindow* active = app_->Windows().Active();
-  if (!app_->Closing() && app_->MainWindowActive() && active && active->keyHandler)
+  if (!app_->Closing() && !(input_ && input_->Active()) && active && active->keyHandler) {
+    if (active->parent) active->Open();
     active->keyHandler(0, shift::None);
+  }
   UpdateMinimumSize();
   app_->Screen().ClearInvalid();
   update();
 }
 
+PixelSize MainForm::DesktopClientSize() const {
+  const QScreen* desktop = screen();
+  if (!desktop) return {};
+  const QSize frame = frameGeometry().size() - size();
+  const QSize available = desktop->availableGeometry().size() - frame;
+  return {available.width(), available.height()};
+}
+
+// The form grows to hold every screen that opens on it, as far as the desktop allows.
 void MainForm::UpdateMinimumSize() {
   const int f = app_->Screen().FontSize();
-  const int needed = app_->Windows().MinClientHeight();
-  if (needed == minHeight_) return;
-  minHeight_ = needed;
-  const PixelSize least = AllowedClientSize({0, 0}, f, needed);
+  const PixelSize least = LeastClientSize(f, app_->Windows().MinClientHeight(),
+                                          ColumnsOfOpenWindows(app_->Windows()), DesktopClientSize());
+  if (least == least_) return;
+  least_ = least;
   setMinimumSize(least.width, least.height);
   // Interactive resizing keeps the width a whole number of full-width characters.
   setBaseSize(0, 0);
@@ -167,6 +193,7 @@ void MainForm::resizeEvent(QResizeEvent*) { ApplySize(); }
 
 void MainForm::keyPressEvent(QKeyEvent* event) {
   if (!ready_ || closed_) return;
+  inputFromMouse_ = false;
   if (input_->Active()) {
     input_->Refocus();
     return;
@@ -186,6 +213,7 @@ void MainForm::keyReleaseEvent(QKeyEvent* event) {
 
 void MainForm::MouseDown(QMouseEvent* event, bool doubleClick) {
   if (!ready_ || closed_) return;
+  inputFromMouse_ = true;
   const QPoint p = event->position().toPoint();
   if (input_->Active()) {
     input_->FormMouseDown(p.x(), p.y());

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "ui/ScreenGeometry.h"
+
 namespace qzt {
 class Application;
 }
@@ -43,6 +45,10 @@ class MainForm : public QWidget {
   // The font size or the colours changed.
   void LookChanged();
   void SetTickInterval(int milliseconds);
+  // Whether the last key or click came from the mouse (a click on the key bar, say).
+  bool InputFromMouse() const { return inputFromMouse_; }
+  // Where a pop-up menu of `menu`'s size opens for a key of the keyboard (global).
+  QPoint KeyMenuPosition(QSize menu) const;
 
   // The program's own exit (F12 on the main menu): the close question, then the close.
   void RequestClose();
@@ -67,6 +73,7 @@ class MainForm : public QWidget {
  private:
   void ApplySize();
   void UpdateMinimumSize();
+  PixelSize DesktopClientSize() const;
   void MouseDown(QMouseEvent* event, bool doubleClick);
   void CloseWhenModalsEnd();
 
@@ -80,10 +87,11 @@ class MainForm : public QWidget {
   QPixmap wallpaper_;
   int startupCount_ = 0;
   int wheelRest_ = 0;
-  int minHeight_ = -1;
+  PixelSize least_;
   bool closeRequested_ = false;
   bool sessionEnd_ = false;
   bool closed_ = false;
+  bool inputFromMouse_ = false;
 };
 
 }  // namespace qzt::shell

@@ -68,7 +68,9 @@ void QtHost::Attach(Application& app) {
 int QtHost::ShowDesktopMenu(const std::vector<DesktopMenuItem>& items, int /*helpContext*/) {
   QMenu menu(&form_);
   AddItems(menu, items);
-  QAction* chosen = menu.exec(QCursor::pos());
+  // A menu called from the keyboard opens at its key, not wherever the pointer rests.
+  const QPoint where = form_.InputFromMouse() ? QCursor::pos() : form_.KeyMenuPosition(menu.sizeHint());
+  QAction* chosen = menu.exec(where);
   return chosen && chosen->data().isValid() ? chosen->data().toInt() : -1;
 }
 

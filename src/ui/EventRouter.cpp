@@ -23,6 +23,7 @@ void EventRouter::ActOn(int result, ShiftState shift) {
     if (result == handler::Closed || result == handler::ClosedChild) {
       // The window below becomes active again and hears key 0; its answer is acted on too.
       active->Open();
+      if (!active->parent) hooks_.MainWindowRedrawn();
       if (!active->keyHandler) return;
       result = active->keyHandler(handler::ReactivateKey, shift);
       continue;

@@ -16,7 +16,8 @@ class RouterHooks {
   virtual void Quit() {}
   // -101..-103: put main-menu page 1..3 on the main window.
   virtual void ShowMainMenuPage(int /*page*/) {}
-  // -1 while the main window is active: the main window accepts inputs again.
+  // The main window is active and drawn again: after -1 while it is active, or when it became
+  // active again because the windows over it closed. It accepts inputs again.
   virtual void MainWindowRedrawn() {}
   // Alt+F10: toggle the hold switch.
   virtual void ToggleHold() {}

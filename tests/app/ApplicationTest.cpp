@@ -56,10 +56,22 @@ TEST_F(ApplicationTest, InitialisesAMissingDataSetAndClosesWithEverySettingSaved
   app->FormClose();
   IniFile programIni(dir_.Path("QZT.INI"));
   IniFile dataSetIni(dir_.Path("MRVQDAT.INI"));
-  EXPECT_TRUE(programIni.ValueExists("Color", "ScreenBg"));
-  EXPECT_EQ(programIni.ReadInteger("General", "FontSize", 0), 20);
-  EXPECT_TRUE(dataSetIni.ValueExists("ComPort", "ClearRxData"));
-  EXPECT_TRUE(dataSetIni.ValueExists("OSC", "LocalPort"));
+  EXPECT_EQ(programIni.ReadString("Color", "ScreenBg", "?"), "8704");  // 0x002200
+  EXPECT_EQ(programIni.ReadString("General", "FontSize", "?"), "20");
+  // The device settings with their defaults, written to both files.
+  struct Default {
+    const char *section, *key, *value;
+  };
+  const Default defaults[] = {
+      {"General", "AreaNo", "13"},   {"General", "NotAskClose", "0"}, {"General", "HoldBySpace", "0"},
+      {"General", "RxUniverse", "5"}, {"General", "TxUniverse", "0"},  {"General", "MSC_ID_No", "0"},
+      {"General", "UseSNTP", "0"},   {"TimeCode", "CodeType", "0"},   {"ComPort", "ClearRxData", "0"},
+      {"MidiPort", "OutDriver", "0"}, {"MidiPort", "InDriver", "0"},   {"OSC", "LocalPort", "8000"},
+  };
+  for (const Default& d : defaults) {
+    EXPECT_EQ(dataSetIni.ReadString(d.section, d.key, "?"), d.value) << d.key;
+    EXPECT_EQ(programIni.ReadString(d.section, d.key, "?"), d.value) << d.key;
+  }
   EXPECT_EQ(FileSize(dir_.Path("MRVQDAT.ENV")).value_or(0), kEnvFileSize);
 }
 

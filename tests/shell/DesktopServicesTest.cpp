@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "shell/MenuPlacement.h"
 #include "shell/PaintTools.h"
 #include "shell/QtHost.h"
 
@@ -22,12 +23,10 @@ std::vector<DesktopMenuItem> DisplayMenu() {
 
 // Shows the menu and types `keys` into whichever menu is open at each step.
 int ChooseWith(QtHost& host, std::vector<Qt::Key> keys) {
-  QTimer::singleShot(50, [keys] {
+  QTimer::singleShot(0, [keys] {
     for (Qt::Key key : keys) {
-      QWidget* menu = QApplication::activePopupWidget();
-      if (!menu) return;
-      QTest::keyClick(menu, key);
-      QTest::qWait(20);
+      if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) return;
+      QTest::keyClick(QApplication::activePopupWidget(), key);
     }
   });
   return host.ShowDesktopMenu(DisplayMenu(), 13);
@@ -42,6 +41,23 @@ TEST(DesktopServices, MenusAnswerWithTheIdOfTheChosenItem) {
   EXPECT_EQ(ChooseWith(host, {Qt::Key_D, Qt::Key_Escape}), -1);      // a disabled item
 }
 
+TEST(DesktopServices, AMenuCalledFromTheKeyboardOpensAtItsKeyOrInTheMiddleOfTheForm) {
+  const QRect form(100, 50, 800, 600);  // global
+  const QSize menu(200, 120);
+  struct Case {
+    std::optional<QRect> button;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {QRect(100, 578, 60, 24), {100, 458}},  // F1: the menu stands on the button
+      {QRect(820, 578, 60, 24), {700, 458}},  // F12: kept inside the form's width
+      {QRect(300, 60, 60, 24), {300, 84}},    // no room above: below the button
+      {std::nullopt, {400, 290}},             // no button: the middle of the form
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeyboardMenuPosition(form, c.button, menu), c.expected) << c.expected.x();
+}
+
 TEST(DesktopServices, ColoursKeepTheirRedGreenBlueOrder) {
   EXPECT_EQ(ToQColor(0x00CCCC66), QColor(0x66, 0xCC, 0xCC));
   EXPECT_EQ(ToColorValue(QColor(0x12, 0x34, 0x56)), 0x563412u);
@@ -53,8 +69,7 @@ TEST(DesktopServices, TheEditorGetsTheFileAsOneArgumentThatNoShellReads) {
   // A shell would split this name at the blank and the semicolon.
   const std::string file = folder.Path("a b;c $(d)");
   host.OpenWithEditor("/usr/bin/touch", file);
-  for (int i = 0; i < 100 && !std::filesystem::exists(file); ++i) QTest::qWait(20);
-  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(file); }));
   EXPECT_FALSE(std::filesystem::exists(folder.Path("a")));
 }
 

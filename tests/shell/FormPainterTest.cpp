@@ -125,22 +125,25 @@ TEST(FormPainter, TheStartUpDisplayUnfoldsTheVersionLineOnTheTitleColourThenShow
     PaintForm(painter, cells, screen, {}, look, form, QRect(QPoint(0, 0), form));
     return image;
   };
-  const QColor box = ToQColor(screen.ColorOf(color::TitleNeg));
-  const int y = line.top() + 1;
+  // 35 half-width characters of 10 pixels: 350 pixels, centred from x 465; the line's top is
+  // at a half of the form's height, 480.
+  ASSERT_EQ(line, QRect(465, 480, 350, line.height()));
+  const QColor box(0x66, 0x66, 0x66);      // the inactive title bar's grey
+  const QColor screenBg(0x00, 0x22, 0x00);  // the screen's dark green
+  const int y = 481;
 
-  const auto [first, last] = SpanOf(paintAt(42), y, box);  // 8 of 16 sixteenths shown
-  const StartupLineSpan half = StartupLineAt(form.width(), line.width(), 42);
-  EXPECT_EQ(first, half.x);
-  EXPECT_EQ(last, half.x + half.width - 1);
-  EXPECT_NEAR(half.width, line.width() / 2, 1);
+  const auto [first, last] = SpanOf(paintAt(42), y, box);  // 8 of 16 sixteenths: 175 pixels
+  EXPECT_EQ(first, 552);
+  EXPECT_EQ(last, 726);
+  EXPECT_EQ(paintAt(42).pixelColor(551, y), screenBg);
 
   const auto [allFirst, allLast] = SpanOf(paintAt(30), y, box);  // unfolded, still boxed
-  EXPECT_EQ(allFirst, line.left());
-  EXPECT_EQ(allLast, line.right());
+  EXPECT_EQ(allFirst, 465);
+  EXPECT_EQ(allLast, 814);
 
   const QImage plain = paintAt(16);  // drawn once more in the colours of the main screen
   EXPECT_EQ(SpanOf(plain, y, box).first, -1);
-  EXPECT_EQ(plain.pixelColor(line.left() + 1, y), ToQColor(screen.ColorOf(color::ScreenBg)));
+  EXPECT_EQ(plain.pixelColor(466, y), screenBg);
 }
 
 }  // namespace

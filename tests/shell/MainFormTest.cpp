@@ -3,20 +3,47 @@
 #include "shell/MainForm.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "TempFolder.h"
 #include "app/Application.h"
+#include "shell/MessageBoxDialog.h"
 #include "shell/PaintTools.h"
 #include "shell/QtHost.h"
 #include "shell/StatusPanels.h"
+#include "ui/ChWindow.h"
 
 namespace qzt::shell {
 namespace {
+
+// Answers the next question of the program's own boxes with `keys`, keeping its text.
+class QuestionAnswerer {
+ public:
+  explicit QuestionAnswerer(std::vector<Qt::Key> keys) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, keys] {
+      auto* box = qobject_cast<MessageBoxDialog*>(QApplication::activeModalWidget());
+      if (!box || answered) return;
+      answered = true;
+      question = box->Model().Line1();
+      for (Qt::Key key : keys) QTest::keyClick(box, key);
+    });
+    poll_.start(10);
+  }
+
+  bool answered = false;
+  std::string question;
+
+ private:
+  QTimer poll_;
+};
+
+bool NoModalShown() { return QApplication::activeModalWidget() == nullptr; }
 
 class ProgramWindow : public ::testing::Test {
  protected:
@@ -76,8 +103,9 @@ TEST_F(ProgramWindow, TheWindowShowsTheKeyBarAndTheStatusPanels) {
   const QImage image = Form().grab().toImage();
   const QPoint button = KeyBarPixel(5);  // inside F1's six cells
   EXPECT_EQ(image.pixelColor(button.x(), button.y() + 6), ToQColor(Screen().ColorOf(color::Button)));
-  EXPECT_TRUE(Form().Panels().Text(1).startsWith("NET:"));
-  EXPECT_FALSE(Form().Panels().Text(2).isEmpty());
+  // No network node, no serial port, no MIDI, no contact card; inputs accepted.
+  EXPECT_EQ(Form().Panels().Text(1).toStdString(), "NET:NG/ COM:-/ MIDI:--/ EXT:---");
+  EXPECT_EQ(Form().Panels().Text(2).toStdString(), "OK   _I_  .1S");
 }
 
 TEST_F(ProgramWindow, APlacementReadsBackAsItWasSetAndTheGridFollowsTheSize) {
@@ -101,25 +129,21 @@ TEST_F(ProgramWindow, APlacementReadsBackAsItWasSetAndTheGridFollowsTheSize) {
 }
 
 TEST_F(ProgramWindow, TheProgramsOwnExitAsksAndNoKeepsItRunning) {
-  auto answerWith = [](Qt::Key key) {
-    QTimer::singleShot(50, [key] {
-      if (QWidget* box = QApplication::activeModalWidget()) {
-        if (key == Qt::Key_Y) QTest::keyClick(box, Qt::Key_Y);
-        QTest::keyClick(box, Qt::Key_Return);
-      }
-    });
-  };
-  answerWith(Qt::Key_Return);  // NO is preselected
-  QTest::keyClick(&Form(), Qt::Key_F12);
-  QTest::qWait(200);
-  EXPECT_FALSE(Form().Closed());
-  EXPECT_FALSE(app->Closing());
-
-  answerWith(Qt::Key_Y);
+  {
+    QuestionAnswerer no({Qt::Key_Return});  // NO is preselected
+    QTest::keyClick(&Form(), Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return no.answered; }));
+    EXPECT_EQ(no.question, "Morvath/QZT を終了しますか?");
+    EXPECT_TRUE(QTest::qWaitFor(NoModalShown));
+    QApplication::processEvents();
+    EXPECT_FALSE(Form().Closed());
+    EXPECT_FALSE(app->Closing());
+  }
+  QuestionAnswerer yes({Qt::Key_Y, Qt::Key_Return});
   EXPECT_TRUE(QTest::qWaitForWindowActive(&Form()));  // back from the box
   QTest::keyClick(&Form(), Qt::Key_F12);
-  QTest::qWait(200);
-  EXPECT_TRUE(Form().Closed());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form().Closed(); }));
+  EXPECT_EQ(yes.question, "Morvath/QZT を終了しますか?");
   EXPECT_TRUE(app->Closing());
 }
 
@@ -127,9 +151,62 @@ TEST_F(ProgramWindow, TheTitleBarCannotCloseTheWindowButASessionEndClosesWithout
   Form().close();  // as the title bar's close button would
   EXPECT_FALSE(Form().Closed());
   Form().EndSession();
-  QTest::qWait(50);
-  EXPECT_TRUE(Form().Closed());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form().Closed(); }));
   EXPECT_TRUE(app->Closing());
+}
+
+TEST_F(ProgramWindow, AScreenThatOpensIsShownWholeAndTheFormGrowsToHoldIt) {
+  host.SetPlacement({0, 0, 300, 200, 0});  // the least size: 92 columns, 30 rows
+  QApplication::processEvents();
+  const int f = Screen().FontSize();
+  ASSERT_LT(Form().width(), 104 * CellWidth(f));
+  for (int opening = 1; opening <= 2; ++opening) {
+    QTest::keyClick(&Form(), Qt::Key_F5);  // the run screen on the internal clock: 104 x 29 cells
+    ASSERT_FALSE(app->MainWindowActive());
+    // A window manager may take its time to resize.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      return Form().width() >= 104 * CellWidth(f) && Form().height() >= (29 + 3) * RowHeight(f);
+    })) << opening << ": " << Form().width() << " x " << Form().height();
+    EXPECT_GE(Screen().VisibleColumns(), 104) << opening;
+    EXPECT_GE(Screen().KeyBarRow(), 29) << opening << ": the key bar is below the screen";
+    EXPECT_EQ(Screen().Text(2, 27, 4), "481:") << opening << ": the last row of levels";
+    EXPECT_EQ(Screen().Cell(0, 28).attr, frameattr::FramedBottomLeft) << opening;
+    EXPECT_EQ(Screen().Cell(103, 28).attr, frameattr::FramedBottomRight) << opening;
+    EXPECT_EQ(Screen().Cell(103, 27).attr, frameattr::FramedRight) << opening;
+    QTest::keyClick(&Form(), Qt::Key_Escape);
+    ASSERT_TRUE(app->MainWindowActive());
+  }
+}
+
+TEST_F(ProgramWindow, TheMainWindowAcceptsInputsAgainWhenARunScreenClosesWithItsOwnKeys) {
+  for (const Qt::Key key : {Qt::Key_F5, Qt::Key_F7}) {  // internal clock, trigger
+    QTest::keyClick(&Form(), key);
+    ASSERT_FALSE(app->MainWindowActive());
+    QTest::keyClick(&Form(), Qt::Key_F12);
+    ASSERT_TRUE(app->MainWindowActive());
+    app->Tick();
+    EXPECT_EQ(Form().Panels().Text(2).toStdString(), "OK   _I_  .1S") << key;
+    EXPECT_TRUE(app->Mailbox().AcceptInputs.load()) << key;
+  }
+}
+
+TEST_F(ProgramWindow, MenusCalledFromTheKeyboardOpenAtTheirKey) {
+  QCursor::setPos(Form().mapToGlobal(QPoint(Form().width() - 2, 2)));  // the pointer rests far away
+  QTest::keyClick(&Form(), Qt::Key_F10);  // page 3: F1 is the data menu
+  QRect menu, button;
+  QTimer::singleShot(0, [&] {
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) return;
+    QWidget* popup = QApplication::activePopupWidget();
+    menu = popup->geometry();
+    if (const std::optional<CellRect> key = Screen().FlashedKey())
+      button = ToQRect(CellsToPixels(*key, Screen().FontSize())).translated(Form().mapToGlobal(QPoint(0, 0)));
+    QTest::keyClick(popup, Qt::Key_Escape);
+  });
+  QTest::keyClick(&Form(), Qt::Key_F1);
+  ASSERT_FALSE(menu.isNull());
+  ASSERT_FALSE(button.isNull()) << "F1's button is flashed while the menu is open";
+  EXPECT_EQ(menu.left(), button.left());
+  EXPECT_EQ(menu.bottom() + 1, button.top());
 }
 
 }  // namespace

@@ -61,6 +61,22 @@ TEST(MessageBoxDialog, TheBoxIsAsWideAsItsLongestLineNeedsAndAtLeast280) {
   EXPECT_EQ(narrow.height(), kMessageBoxHeight);
   MessageBoxDialog wide(nullptr, screen, MessageBoxKind::Ok, "短い", std::string(60, 'W'));
   EXPECT_GT(wide.width(), 60 * screen.FontSize() / 2);
+  // The box font's characters are 10 pixels (half width) and 20 pixels (full width) wide at
+  // the default font size; the box is FontSize wider on either side of its longest line.
+  struct Case {
+    const char* line1;
+    std::string line2;
+    int width;
+  };
+  const Case cases[] = {
+      {"短い", std::string(60, 'W'), 640},
+      {"漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字", "", 520},
+      {"漢字漢字漢字漢字漢字漢字", "", 280},  // 240 + 40: the least width
+      {"漢字漢字漢字漢字漢字漢字漢", "", 300},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MessageBoxDialog(nullptr, screen, MessageBoxKind::YesNo, c.line1, c.line2).width(), c.width)
+        << c.line1;
 }
 
 }  // namespace

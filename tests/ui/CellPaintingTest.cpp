@@ -50,8 +50,14 @@ TEST(CellPainting, ALeadByteInTheLastVisibleColumnIsDrawnAlone) {
 }
 
 TEST(CellPainting, LevelGlyphHasSixteenHeights) {
-  EXPECT_EQ(LevelGlyphBar(100, 48, 0x4F, 20), (PixelRect{100, 48, 113, 67}));
-  EXPECT_EQ(LevelGlyphBar(100, 48, 0x40, 20), (PixelRect{100, 48 + 15 * 9 * 20 / 150, 113, 67}));
+  // Tops of the bar for the second bytes 0x40 (lowest) .. 0x4F (full), cells starting at y 48.
+  constexpr int kTops20[16] = {66, 64, 63, 62, 61, 60, 58, 57, 56, 55, 54, 52, 51, 50, 49, 48};
+  constexpr int kTops14[16] = {60, 59, 58, 58, 57, 56, 55, 54, 53, 53, 52, 51, 50, 49, 48, 48};
+  for (int i = 0; i < 16; ++i) {
+    const auto b = static_cast<unsigned char>(0x40 + i);
+    EXPECT_EQ(LevelGlyphBar(100, 48, b, 20), (PixelRect{100, kTops20[i], 113, 67})) << i;
+    EXPECT_EQ(LevelGlyphBar(100, 48, b, 14), (PixelRect{100, kTops14[i], 109, 61})) << i;
+  }
   EXPECT_EQ(RaisedBarRect({0, 24, 20, 48}, 20), (PixelRect{0, 30, 20, 42}));
 }
 

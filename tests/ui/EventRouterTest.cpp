@@ -90,6 +90,7 @@ TEST_F(EventRouterTest, AClosedChildReactivatesItsParentWithKeyZero) {
   EXPECT_TRUE(main.active);
   EXPECT_EQ(mainKeys, (KeyLog{{0, shift::Shift}}));
   EXPECT_EQ(closingCodeSeen, 500);
+  EXPECT_EQ(hooks.mainRedrawn, 1) << "the main window accepts inputs again";
 }
 
 TEST_F(EventRouterTest, ReactivationFollowsAChainOfClosingWindows) {
@@ -109,6 +110,20 @@ TEST_F(EventRouterTest, ReactivationFollowsAChainOfClosingWindows) {
   EXPECT_EQ(childKeys, (KeyLog{{0, shift::None}}));
   EXPECT_EQ(mainKeys, (KeyLog{{0, shift::None}}));
   EXPECT_EQ(manager.Active(), &main);
+  EXPECT_EQ(hooks.mainRedrawn, 1);
+}
+
+TEST_F(EventRouterTest, AWindowClosingOverAnotherScreenLeavesTheMainWindowsFlags) {
+  OpenChild();
+  grandchild.Init(&child, "gc", winstyle::Panel, 10, 10, 30, 15);
+  grandchild.keyHandler = [&](int, ShiftState) {
+    grandchild.Close();
+    return handler::ClosedChild;
+  };
+  grandchild.Open();
+  router.KeyDown(vk::Return, shift::None);
+  EXPECT_EQ(manager.Active(), &child);
+  EXPECT_EQ(hooks.mainRedrawn, 0);
 }
 
 TEST_F(EventRouterTest, ResultsReachTheHooks) {
@@ -216,6 +231,7 @@ TEST_F(EventRouterTest, DoubleClickClosingAWindowReactivatesItsParent) {
   router.DoubleClick();
   EXPECT_EQ(manager.Active(), &main);
   EXPECT_EQ(mainKeys, (KeyLog{{0, 0}}));
+  EXPECT_EQ(hooks.mainRedrawn, 1);
 }
 
 }  // namespace
