@@ -1,7 +1,7 @@
 #pragma once
 // The headless host with the desktop's questions answered from a script. While a question
 // is open the test may act as the desktop's modal loop does (it keeps the main tick going);
-// the message panel and the report lines are kept for the test to read.
+// the message panel is kept for the test to read.
 #include <functional>
 #include <sstream>
 #include <string>
@@ -58,11 +58,10 @@ class ScriptedHost final : public AppHost {
   bool GetPlacement(WindowPlacement&) const override { return false; }
   void ClientSize(int& width, int& height) const override { headless.ClientSize(width, height); }
   void RequestClose() override { headless.RequestClose(); }
-  void Report(std::string_view line) override { reports.emplace_back(line); }
+  void Report(std::string_view) override {}
 
   ModalLoopDialogs dialogs;
   std::string message;               // the message panel (status panel 0)
-  std::vector<std::string> reports;  // the operator's log
 
  private:
   std::ostringstream out_;
