@@ -21,6 +21,7 @@
 #include "io/ArtnetClock.h"
 #include "io/ArtnetSocket.h"
 #include "io/ArtnetThread.h"
+#include "screens/CountedServices.h"
 #include "screens/MainMenu.h"
 #include "screens/RunScreens.h"
 #include "screens/ScreenContext.h"
@@ -139,6 +140,10 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ChWindowManager> windows_;
   std::unique_ptr<ChWindow> mainWindow_;
   std::unique_ptr<EventRouter> router_;
+  // The screens reach the desktop through these: the tick sees when one of them waits for an
+  // answer to a modal question.
+  ModalCount modals_;
+  CountedServices services_{host_, modals_};
   std::unique_ptr<ScreenContext> context_;
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<ShowRunScreens> runScreens_;

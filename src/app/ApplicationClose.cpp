@@ -12,7 +12,7 @@ bool Application::FormCloseQuery() {
     if (runScreens_->TimeTableRunWindow()) runScreens_->StopTimeTableRun();
     if (windows_->Active()) windows_->Active()->Open();
   } else {
-    Dialogs& ask = host_.Ask();
+    Dialogs& ask = services_.Ask();
     if (windows_->Active() && windows_->Active() == runScreens_->RunWindow()) {
       bool running = engine_->WithLock([&](Composition&) { return runner_->State().Counting; });
       if (!running || ask.Confirm("停止していいですか ?"))
@@ -57,14 +57,8 @@ void Application::FormClose() {
     env_->ProgramIni.WriteInteger(kGeneral, "WinHeight", placement.Height);
   }
   screen_->SaveColors(env_->ProgramIni);
-  // The last manual run goes into the ENV record.
-  {
-    const SavedRun saved = engine_->WithLock([&](Composition&) { return runner_->Saved(); });
-    env_->Env.LastRun.Program = static_cast<int16_t>(saved.Program);
-    LastRunParams last{static_cast<int16_t>(saved.Program), static_cast<int16_t>(saved.TopCue),
-                       static_cast<int16_t>(saved.EndCue), static_cast<int16_t>(saved.Mode)};
-    if (!env_->SaveAllSettings(last)) host_.Report("保存に失敗しました: " + DataFilePath(env_->DataFolder, DataFile::Env));
-  }
+  const LastRunParams last = engine_->WithLock([&](Composition&) { return runner_->LastManualRun(); });
+  if (!env_->SaveAllSettings(last)) host_.Report("保存に失敗しました: " + DataFilePath(env_->DataFolder, DataFile::Env));
   host_.Report("closed");
 }
 

@@ -96,7 +96,7 @@ void Application::FormCreate() {
   mainWindow_->Open();
   router_ = std::make_unique<EventRouter>(*windows_, static_cast<RouterHooks&>(*this));
   context_ = std::make_unique<ScreenContext>(ScreenContext{
-      *screen_, *windows_, host_, *data_, *env_, *engine_, *runner_, *cueActions_, *schedule_,
+      *screen_, *windows_, services_, *data_, *env_, *engine_, *runner_, *cueActions_, *schedule_,
       mailbox_});
   mainMenu_ = std::make_unique<MainMenu>(*context_, *mainWindow_, static_cast<MainMenuActions&>(*this));
   mainMenu_->InstallPage(1);
@@ -133,7 +133,7 @@ void Application::LoadDataSet() {
   }
   host_.ShowMessage("");
   DataFile failed = DataFile::Env;
-  if (!InitialiseAll(env_->DataFolder, *data_, env_->Env, env_->EnvSaveInputFor(runner_->StartParams()),
+  if (!InitialiseAll(env_->DataFolder, *data_, env_->Env, env_->EnvSaveInputFor(runner_->LastManualRun()),
                      [this] { return env_->SaveIniSettings(); }, &failed)) {
     host_.Report(std::string("保存に失敗しました: MRVQDAT.") + DataFileExtension(failed));
   }

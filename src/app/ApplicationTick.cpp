@@ -41,7 +41,10 @@ void Application::Tick() {
   UpdateCaption();
   HandleProgramEnded();
 
-  int request = mailbox_.RunnerRequest.load();
+  // While a screen waits for the answer to a modal question (this tick then runs in the
+  // question's event loop) the request waits: the screens under the question stay as they
+  // are until it has closed.
+  int request = modals_.AnyOpen() ? RequestNone : mailbox_.RunnerRequest.load();
   if (request != RequestNone) {
     PrepareForRequest(request);
     DispatchRequest(request);
@@ -65,7 +68,7 @@ void Application::UpdateCaption() {
 }
 
 void Application::HandleProgramEnded() {
-  if (!mailbox_.ProgramEnded.exchange(false)) return;
+  if (!mailbox_.ProgramEnded.load()) return;
   engine_->WithLock([&](Composition&) {
     CueRunnerState& s = runner_->State();
     int post = RequestNone;
@@ -73,8 +76,10 @@ void Application::HandleProgramEnded() {
       post = schedule_->AutoRun() ? RequestAnnualRunFinished : RequestRunFinished;
     else if (s.Kind == RunKindStartUp)
       post = RequestStartUpFinished;
+    // With another request in the mailbox the end stays raised for a later tick.
+    if (post != RequestNone && !TryPostRequest(mailbox_, post)) return;
+    mailbox_.ProgramEnded = false;
     if (post == RequestNone) return;
-    mailbox_.RunnerRequest = post;
     s.Clock = ClockNone;
     s.Kind = RunKindNone;
   });
@@ -205,9 +210,10 @@ void Application::PerformEventRequest() {
   bool trigger = runScreens_->TriggerRunActive();
   enum class Action { None, StepTrigger, CorrectClock, StartRun } action = Action::None;
   RowRunParameters run;
+  int entry = -1;
   engine_->WithLock([&](Composition&) {
     // A GO entry waits, still triggered, for a trigger run to step.
-    int i = NextPerformableEvent(data_->Events, env_->Env.ExtInputs != 0, trigger);
+    int i = entry = NextPerformableEvent(data_->Events, env_->Env.ExtInputs != 0, trigger);
     if (i < 0) return;
     EventEntry& e = data_->Events.Entries[i];
     if (e.Program == EventNextCue) {
@@ -218,7 +224,6 @@ void Application::PerformEventRequest() {
     if (e.Program == EventTimeCorrection) {
       e.State = 0;
       action = Action::CorrectClock;
-      cueActions_->PerformContactOutputs(e.Contacts);
       return;
     }
     switch (e.Accept) {
@@ -245,7 +250,11 @@ void Application::PerformEventRequest() {
       runScreens_->StepTriggerRun();
       break;
     case Action::CorrectClock:
+      // The clock first: what the contacts switch may rely on the corrected time.
       CorrectClockToFullHour();
+      engine_->WithLock([&](Composition&) {
+        cueActions_->PerformContactOutputs(data_->Events.Entries[entry].Contacts);
+      });
       break;
     case Action::StartRun:
       if (run.ClockSource >= ClockInternal && run.ClockSource <= ClockTrigger)
@@ -261,6 +270,8 @@ void Application::PerformEventRequest() {
 bool Application::EndIdleDisplay() {
   if (autoCount_ <= 0) return false;
   autoCount_ = 0;
+  // The blinking auto-start prompt goes with the display.
+  if (env_->Env.AutoStart != 0) host_.ShowMessage("");
   return true;
 }
 

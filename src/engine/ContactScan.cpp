@@ -17,13 +17,17 @@ ContactScan::ContactScan(EventTable& events, EngineMailbox& mailbox, ContactInpu
     : events_(events), mailbox_(mailbox), port_(port), inhibits_(inhibits) {}
 
 void ContactScan::Scan(bool triggerRunActive) {
-  if (!mailbox_.AcceptInputs.load() || port_ == nullptr || !port_->Present()) return;
-  uint32_t value = port_->ReadInputs();
-  if (numbered_.load(std::memory_order_relaxed)) {
-    ScanNumberedInputs(value);
-  } else {
-    ScanSingleInputs(value);
+  if (!mailbox_.AcceptInputs.load()) return;
+  if (port_ != nullptr && port_->Present()) {
+    uint32_t value = port_->ReadInputs();
+    if (numbered_.load(std::memory_order_relaxed)) {
+      ScanNumberedInputs(value);
+    } else {
+      ScanSingleInputs(value);
+    }
   }
+  // Also without a card: an entry a cue or a remote command triggered while the mailbox was
+  // busy is posted from here.
   PostIfPerformable(triggerRunActive);
 }
 

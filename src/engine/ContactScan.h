@@ -47,7 +47,8 @@ class ContactInhibitFlags {
 
 class ContactScan {
  public:
-  // `port` and `inhibits` may be null (no card: nothing is scanned; no inhibits).
+  // `port` and `inhibits` may be null (no card: no inputs are read, triggered entries are
+  // still posted; no inhibits).
   ContactScan(EventTable& events, EngineMailbox& mailbox, ContactInputPort* port,
               const ContactInhibitFlags* inhibits);
 

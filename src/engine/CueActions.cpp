@@ -124,9 +124,10 @@ void CueActions::ContactAction(const uint8_t* p) {
   const int limit = numbers ? kContactInputNumbers : kContactInputs;
   if (n < 0 || n >= limit) return;
   if (n < kContactInputs && contactInhibit_[n] != 0) return;
-  // Exactly as if contact input n had closed: the main thread performs the entry.
+  // Exactly as if contact input n had closed: the main thread performs the entry. While the
+  // mailbox holds another request the entry waits, triggered, for the contact scan's post.
   show_.Events.Entries[n + kInputEntryOffset].State = kEventTriggered;
-  mailbox_.RunnerRequest.store(RequestContactEvent);
+  TryPostRequest(mailbox_, RequestContactEvent);
 }
 
 bool CueActions::ContactInhibited(int input) const {

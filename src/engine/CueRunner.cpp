@@ -5,9 +5,9 @@ namespace qzt {
 CueRunner::CueRunner(ShowData& data, Composition& parts, EngineMailbox& mailbox)
     : data_(data), parts_(parts), mailbox_(mailbox) {}
 
-LastRunParams CueRunner::StartParams() const {
-  return LastRunParams{static_cast<int16_t>(s_.Program), static_cast<int16_t>(s_.TopCue),
-                       static_cast<int16_t>(s_.EndCue), static_cast<int16_t>(s_.Mode)};
+LastRunParams CueRunner::LastManualRun() const {
+  return LastRunParams{static_cast<int16_t>(saved_.Program), static_cast<int16_t>(saved_.TopCue),
+                       static_cast<int16_t>(saved_.EndCue), static_cast<int16_t>(saved_.Mode)};
 }
 
 // ---------------------------------------------------------------- program structure
@@ -375,19 +375,23 @@ void CueRunner::RunnerStep(const EngineCycle&) {
 }
 
 void CueRunner::EndRun() {
-  StopCounting();
+  int request = RequestNone;
   switch (s_.Kind) {
     case RunKindStartUp:
-      mailbox_.RunnerRequest = RequestStartUpFinished;
+      request = RequestStartUpFinished;
       break;
     case RunKindTimeTable:
     case RunKindRemote:
-      mailbox_.RunnerRequest = (annualMode_ && annualMode_()) ? RequestAnnualRunFinished
-                                                              : RequestRunFinished;
+      request = (annualMode_ && annualMode_()) ? RequestAnnualRunFinished : RequestRunFinished;
       break;
     default:
-      return;  // the run stays on its screen, Over
+      break;  // the run stays on its screen, Over
   }
+  // While the mailbox holds another request the run goes on counting, over, and the next
+  // cycle tries again.
+  if (request != RequestNone && !TryPostRequest(mailbox_, request)) return;
+  StopCounting();
+  if (request == RequestNone) return;
   s_.Kind = RunKindNone;
   s_.Clock = ClockNone;
 }
@@ -459,10 +463,12 @@ void CueRunner::StepTcRead() {
   if (timecode_->ReadingActive()) {
     if (timecode_->TakeNewFrame()) {
       framelessCycles_ = 0;
-    } else if (++framelessCycles_ == kTimecodeLostCycles + 1) {
+    } else if (framelessCycles_ <= kTimecodeLostCycles && ++framelessCycles_ > kTimecodeLostCycles) {
       timecode_->MarkLost();
-      if (data_.Events.Entries[0].State == 3) mailbox_.RunnerRequest = RequestTimecodeLost;
     }
+    // The time-code response ends with its code; the post is tried until the mailbox takes it.
+    if (framelessCycles_ > kTimecodeLostCycles && data_.Events.Entries[0].State == 3)
+      TryPostRequest(mailbox_, RequestTimecodeLost);
   }
   uint32_t tc = timecode_->Time();
   if (timecode_->TakeJump()) LocateForTimecode(tc);
@@ -488,10 +494,13 @@ void CueRunner::TestTimecodeEvent() {
     timecodeEventCounter_ = 0;
     return;
   }
-  if (++timecodeEventCounter_ == kTimecodeEventCycles) {
-    data_.Events.Entries[0].State = 2;
-    mailbox_.RunnerRequest = RequestTimecodeAppeared;
-  }
+  if (timecodeEventCounter_ < kTimecodeEventCycles) ++timecodeEventCounter_;
+  // Once the code has run long enough: posted once per appearance, tried every cycle until the
+  // mailbox takes it.
+  if (timecodeEventCounter_ != kTimecodeEventCycles) return;
+  if (!TryPostRequest(mailbox_, RequestTimecodeAppeared)) return;
+  data_.Events.Entries[0].State = 2;
+  ++timecodeEventCounter_;
 }
 
 }  // namespace qzt

@@ -92,8 +92,8 @@ class CueRunner final : public RunnerStepper, public RunnerHooks {
   CueRunnerState& State() { return s_; }
   const CueRunnerState& State() const { return s_; }
   SavedRun& Saved() { return saved_; }
-  // Program, top cue, end cue and mode as the ENV record keeps them.
-  LastRunParams StartParams() const;
+  // The last manual run as the ENV record keeps it (EnvironmentData::EnvSaveInputFor).
+  LastRunParams LastManualRun() const;
 
   // --- program structure ---
   int CueCountOf(int program) const;

@@ -123,6 +123,10 @@ void TimeTableSchedule::CheckTimeTables(const LocalDateTime& now, bool programRu
   } else {
     dayChangeCycles_ = 0;
   }
+  if (requestedRow_ != -1) {
+    if (PostRow(requestedRow_)) requestedRow_ = -1;
+    return;
+  }
   TimeTable* today = TodayMutable();
   if (!mailbox_.AcceptTimer.load() || today == nullptr) return;
   const int64_t nowCs = Centiseconds(now);
@@ -134,8 +138,8 @@ void TimeTableSchedule::CheckTimeTables(const LocalDateTime& now, bool programRu
     if (e.State != RowWaiting) continue;
     int64_t time = 0;
     if (e.Kind == kEntryNoTime || (RowTimeOfDay(e, sunrise_, sunset_, time) && time <= nowCs)) {
-      e.State = RowDue;
-      PostRow(row);
+      // A row the mailbox cannot take now stays waiting and is tried again next cycle.
+      if (PostRow(row)) e.State = RowDue;
       return;
     }
   }
@@ -149,12 +153,18 @@ void TimeTableSchedule::NewDay(const LocalDateTime& now, bool programRunning) {
   lastWeekday_ = now.Weekday;
   dayChangeCycles_ = 0;
   previousRow_ = -1;
+  requestedRow_ = -1;
   dayChangedDuringRun_ = programRunning;
 }
 
-void TimeTableSchedule::PostRow(int row) {
+bool TimeTableSchedule::PostRow(int row) {
+  if (!TryPostRequest(mailbox_, RequestTimeTableRowDue)) return false;
   dueRow_ = row;
-  mailbox_.RunnerRequest.store(RequestTimeTableRowDue);
+  return true;
+}
+
+void TimeTableSchedule::RequestRow(int row) {
+  if (!PostRow(row)) requestedRow_ = row;
 }
 
 void TimeTableSchedule::ScreenOpened(ScheduleOpening kind, const LocalDateTime& now,
@@ -175,6 +185,7 @@ void TimeTableSchedule::ScreenOpened(ScheduleOpening kind, const LocalDateTime& 
 }
 
 void TimeTableSchedule::ScreenClosed() {
+  requestedRow_ = -1;
   mailbox_.AcceptTimer.store(false);
   mailbox_.AcceptInputs.store(false);
 }
@@ -189,13 +200,13 @@ bool TimeTableSchedule::StartFromLastPassedRow() {
     if (e.Kind == kEntryNoTime && e.State == RowWaiting) e.State = RowDone;
   }
   const int row = LastPassedRow(*today, sunrise_, sunset_);
-  if (row != -1) PostRow(row);
+  if (row != -1) RequestRow(row);
   return true;
 }
 
 bool TimeTableSchedule::RepeatPreviousRow() {
   if (previousRow_ == -1) return false;
-  PostRow(previousRow_);
+  RequestRow(previousRow_);
   return true;
 }
 

@@ -92,7 +92,10 @@ class TimeTableSchedule {
   // F5 with AutoRun: run the previous entry again. False when there is none.
   bool RepeatPreviousRow();
   // F12 confirmed while AutoRun is on (the screen closes next).
-  void StopAutoRun() { autoRun_ = false; }
+  void StopAutoRun() {
+    autoRun_ = false;
+    requestedRow_ = -1;
+  }
   // Whether the run screen lists this row of today's table.
   bool ShowsRow(int row) const;
 
@@ -126,7 +129,11 @@ class TimeTableSchedule {
   TimeTable* TodayMutable();
   int RowCount() const;
   bool ValidRow(int row) const { return row >= 0 && row < RowCount(); }
-  void PostRow(int row);
+  // Request 10 for `row`, when the mailbox is empty; false leaves DueRow as it was.
+  bool PostRow(int row);
+  // A row the operator asked for (F5, F6): posted now, or by the next cycle that finds the
+  // mailbox empty.
+  void RequestRow(int row);
   void NewDay(const LocalDateTime& now, bool programRunning);
 
   ShowData& data_;
@@ -143,6 +150,7 @@ class TimeTableSchedule {
   int32_t dueRow_ = -1;
   int32_t runningRow_ = -1;
   int32_t previousRow_ = -1;
+  int32_t requestedRow_ = -1;  // waits for the mailbox (RequestRow)
   int lastWeekday_ = -1;
   int dayChangeCycles_ = 0;
   bool dayChangedDuringRun_ = false;

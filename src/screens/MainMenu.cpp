@@ -297,7 +297,7 @@ void MainMenu::InitialiseAllData() {
   if (!ask.Confirm("現在のデータを全て初期化しますか?")) return;
   if (!ask.Confirm("本当に初期化していいですか?")) return;
   bool ok = ctx_.engine.WithLock([&](Composition&) {
-    EnvSaveInput envInput = ctx_.env.EnvSaveInputFor(ctx_.runner.StartParams());
+    EnvSaveInput envInput = ctx_.env.EnvSaveInputFor(ctx_.runner.LastManualRun());
     return InitialiseAll(ctx_.env.DataFolder, ctx_.data, ctx_.env.Env, envInput,
                          [&] { return ctx_.env.SaveIniSettings(); });
   });

@@ -119,18 +119,19 @@ void EnvironmentData::ReadEditAndPaletteSettings() {
   GradationMode = ProgramIni.ReadInteger(kGradation, "GradationMode", 2);
 }
 
-EnvSaveInput EnvironmentData::EnvSaveInputFor(const LastRunParams& runner) const {
+EnvSaveInput EnvironmentData::EnvSaveInputFor(const LastRunParams& lastManualRun) {
   EnvSaveInput input;
-  input.TopLine = runner.TopLine;
-  input.EndLine = runner.EndLine;
-  input.RunMode = runner.RunMode;
+  input.TopLine = lastManualRun.TopLine;
+  input.EndLine = lastManualRun.EndLine;
+  input.RunMode = lastManualRun.RunMode;
   input.AreaNo = AreaNo;
+  Env.LastRun.Program = lastManualRun.Program;
   return input;
 }
 
-bool EnvironmentData::SaveAllSettings(const LastRunParams& runner) {
+bool EnvironmentData::SaveAllSettings(const LastRunParams& lastManualRun) {
   if (IsReadOnly()) return false;
-  bool ok = SaveEnv(DataFolder, Env, EnvSaveInputFor(runner));
+  bool ok = SaveEnv(DataFolder, Env, EnvSaveInputFor(lastManualRun));
   return SaveIniSettings() && ok;
 }
 

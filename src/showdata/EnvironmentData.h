@@ -130,11 +130,16 @@ class EnvironmentData {
   int ChasePartCount() const { return ExChasePart ? 5 : 3; }
   bool IsReadOnly() const { return access_ == SettingsAccess::ReadOnly; }
 
-  // What the ENV save takes: the runner's current top cue, end cue and mode, and AreaNo.
-  EnvSaveInput EnvSaveInputFor(const LastRunParams& runner) const;
+  // The one rule for what the ENV record keeps of the cue runner, for every save of it (the
+  // close, "initialise all" from the menu and at start-up): the last manual run, the one the
+  // manual run screen offers next. Its program goes into LastRun here, its top cue, end cue
+  // and mode through the returned save input (with AreaNo). The start parameters of a
+  // time-table, remote or time-code run that may be current never reach the file: with the
+  // last manual program they would make a run that never was.
+  EnvSaveInput EnvSaveInputFor(const LastRunParams& lastManualRun);
 
-  // The ENV record (LastRun from `runner`, except its program), then every INI key.
-  bool SaveAllSettings(const LastRunParams& runner);
+  // The ENV record (LastRun from the last manual run, as above), then every INI key.
+  bool SaveAllSettings(const LastRunParams& lastManualRun);
   // Every INI key of a full save, then the program INI flushed; the ENV record not.
   bool SaveIniSettings();
 

@@ -1,5 +1,6 @@
 // Contact outputs with their pulse timers, and the contact inputs a cue can switch or fire.
 #include "CueActionFixture.h"
+#include "engine/ContactScan.h"
 
 namespace qzt::testing {
 namespace {
@@ -101,6 +102,24 @@ TEST_F(CueActionTest, ContactActionMarksTheInputsEntry) {
       EXPECT_EQ(show->Events.Entries[c.input + 2].State, 2);
     }
   }
+}
+
+// A request already in the mailbox stays; the entry waits, triggered, and the contact scan
+// posts it once the mailbox is empty, also without a contact card.
+TEST_F(CueActionTest, ContactActionKeepsAPendingRequestAndItsEntryIsPostedLater) {
+  ContactScan scan(show->Events, mailbox, nullptr, nullptr);
+  mailbox.AcceptInputs = true;
+  mailbox.RunnerRequest = RequestTimeTableRowDue;
+  Bytes param(2);
+  SetParamU16(param.data(), 4);
+  Fire(CueTypeContactAction, param);
+  EXPECT_EQ(mailbox.RunnerRequest.load(), RequestTimeTableRowDue);
+  EXPECT_EQ(show->Events.Entries[6].State, kEventTriggered);
+
+  scan.Scan(false);
+  EXPECT_EQ(mailbox.RunnerRequest.exchange(RequestNone), RequestTimeTableRowDue);
+  scan.Scan(false);
+  EXPECT_EQ(mailbox.RunnerRequest.load(), RequestContactEvent);
 }
 
 }  // namespace

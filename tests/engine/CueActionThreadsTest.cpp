@@ -42,8 +42,20 @@ TEST_F(CueActionTest, SoundRequestsHandOverWholeAliasesAcrossThreads) {
 
   EXPECT_GT(taken, 0);
   for (const std::string& alias : seen) EXPECT_EQ(aliases.count(alias), 1u) << alias;
+
+  // One slot per kind: a request posted before the last was taken replaces it, whole, and is
+  // taken once.
+  Fire(CueTypeSound, Text(names[1]));
+  Fire(CueTypeSound, Text(names[2]));
+  Fire(CueTypeSyncSound, Text(names[2]));
+  Fire(CueTypeSyncSound, Text(names[0]));
   char alias[SoundRequests::kAliasCapacity];
-  EXPECT_FALSE(sound.TakePlay(alias));  // everything posted was taken
+  ASSERT_TRUE(sound.TakePlay(alias));
+  EXPECT_STREQ(alias, "x");
+  EXPECT_FALSE(sound.TakePlay(alias));
+  ASSERT_TRUE(sound.TakePlaySync(alias));
+  EXPECT_STREQ(alias, "a");
+  EXPECT_FALSE(sound.TakePlaySync(alias));
 }
 
 TEST(CueActionSoundRequests, OpenAndCloseStayPendingUntilFinished) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -247,6 +248,65 @@ TEST_F(CueRunnerTest, ArrivingTimecodeFiresTheResponseOnTheEleventhCycle) {
   Cycle();
   EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestTimecodeAppeared);
   EXPECT_EQ(data_->Events.Entries[0].State, 2);
+}
+
+// The main thread may post between the engine's mailbox check and the runner's step. That
+// request is never replaced: the runner's reason to post stays pending and its request goes
+// in on the first cycle that finds the mailbox empty.
+TEST_F(CueRunnerTest, ARequestAlreadyPendingStaysAndTheRunnersPostFollows) {
+  auto pendingThenPosted = [&](int expected, const std::function<void()>& stillPending) {
+    mailbox_.RunnerRequest = RequestContactEvent;
+    for (int i = 0; i < 3; ++i) Cycle();
+    EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestContactEvent);
+    stillPending();
+    mailbox_.RunnerRequest = RequestNone;  // the main tick performed it
+    Cycle();
+    EXPECT_EQ(mailbox_.RunnerRequest.exchange(RequestNone), expected);
+  };
+
+  const std::pair<int32_t, int> ends[] = {{RunKindStartUp, RequestStartUpFinished},
+                                          {RunKindTimeTable, RequestAnnualRunFinished},
+                                          {RunKindRemote, RequestAnnualRunFinished}};
+  runner_.SetAnnualModeSource([] { return true; });
+  for (const auto& [kind, request] : ends) {
+    SCOPED_TRACE(::testing::Message() << "run kind " << kind);
+    Program({{CueTypeBlank, 0}});
+    runner_.Close();
+    OpenAutomatic(ClockInternal, RunOnce, kind);
+    Cycle();  // the last cue: the next cycle ends the run
+    pendingThenPosted(request, [&] { EXPECT_EQ(runner_.State().Kind, kind); });
+    EXPECT_EQ(runner_.State().Kind, RunKindNone);
+    EXPECT_FALSE(runner_.State().Counting);
+  }
+
+  {
+    SCOPED_TRACE("time code lost");
+    Program({{CueTypeBlank, 1}});
+    runner_.Close();
+    data_->Events.Entries[0].State = 3;
+    OpenAutomatic(ClockTimecode, RunTcRead, RunKindTimecodeEvent);
+    timecode_.Frame(10);
+    Cycle();
+    for (int i = 0; i < kTimecodeLostCycles; ++i) Cycle();
+    pendingThenPosted(RequestTimecodeLost, [] {});
+  }
+
+  {
+    SCOPED_TRACE("time code appeared");
+    Program({{CueTypeBlank, 0}, {CueTypeBlank, 100}});
+    runner_.Close();
+    EventEntry& response = data_->Events.Entries[0];
+    response.State = 0;
+    response.Program = 2;
+    OpenAutomatic(ClockInternal, RunOnce, RunKindTimeTable);
+    mailbox_.AcceptTimecode = true;
+    timecode_.Frame(0);
+    for (int i = 0; i < kTimecodeEventCycles - 1; ++i) Cycle();
+    pendingThenPosted(RequestTimecodeAppeared, [&] { EXPECT_EQ(response.State, 0); });
+    EXPECT_EQ(response.State, 2);
+    for (int i = 0; i < 3; ++i) Cycle();
+    EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestNone);  // once for each appearance
+  }
 }
 
 TEST_F(CueRunnerTest, GeneratingRunEndsThroughProgramEnded) {

@@ -329,6 +329,63 @@ TEST_F(TimeTableScheduleTest, PreviousRowRunsAgainOnRequest) {
   EXPECT_EQ(started_.size(), 2u);
 }
 
+// Another poster's request may be waiting in the mailbox (the main thread can post between
+// the engine's check and the schedule's). It is never replaced: a due row stays waiting, a row
+// the operator asked for stays asked for, and each is posted by the first cycle that finds
+// the mailbox empty.
+TEST_F(TimeTableScheduleTest, RowsWaitForAnEmptyMailboxWithoutReplacingItsRequest) {
+  AddRow(kTimed, At(10, 0, 0), 4);
+  AddRow(kTimed, At(12, 0, 0), 5);
+  OpenAutomatic(Time(9, 0, 0));
+  mailbox_.RunnerRequest = RequestContactEvent;
+  schedule_.CheckTimeTables(Time(10, 0, 0), false);
+  EXPECT_EQ(TakeRequest(), RequestContactEvent);
+  EXPECT_EQ(Row(0).State, RowWaiting);
+  EXPECT_EQ(schedule_.DueRow(), -1);
+  Cycle(Time(10, 0, 0));
+  EXPECT_EQ(TakeRequest(), RequestTimeTableRowDue);
+  EXPECT_EQ(schedule_.DueRow(), 0);
+  PerformDue();
+  schedule_.RowRunEnded();
+
+  // F5 (run the previous row again) while row 1 waits to be performed.
+  Cycle(Time(12, 0, 0));
+  ASSERT_EQ(schedule_.DueRow(), 1);
+  ASSERT_TRUE(schedule_.RepeatPreviousRow());
+  EXPECT_EQ(schedule_.DueRow(), 1);
+  EXPECT_EQ(TakeRequest(), RequestTimeTableRowDue);
+  PerformDue();
+  Cycle(Time(12, 0, 1));
+  EXPECT_EQ(TakeRequest(), RequestTimeTableRowDue);
+  EXPECT_EQ(schedule_.DueRow(), 0);
+  PerformDue();
+  ASSERT_EQ(started_.size(), 3u);
+  EXPECT_EQ(started_[1].Program, 5);
+  EXPECT_EQ(started_[2].Program, 4);
+  Cycle(Time(12, 0, 2));
+  EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestNone);
+}
+
+TEST_F(TimeTableScheduleTest, StartFromTheLastPassedRowWaitsForAnEmptyMailbox) {
+  AddRow(kTimed, At(10, 0, 0), 0);
+  schedule_.ScreenOpened(ScheduleOpening::FromMenu, Time(15, 0, 0), nullptr);
+  mailbox_.RunnerRequest = RequestRunFinished;
+  ASSERT_TRUE(schedule_.StartFromLastPassedRow());
+  EXPECT_EQ(TakeRequest(), RequestRunFinished);
+  EXPECT_EQ(schedule_.DueRow(), -1);
+  Cycle(Time(15, 0, 0));
+  EXPECT_EQ(TakeRequest(), RequestTimeTableRowDue);
+  EXPECT_EQ(schedule_.DueRow(), 0);
+
+  // Closing the screen drops a row that is still waiting to be posted.
+  mailbox_.RunnerRequest = RequestRunFinished;
+  ASSERT_TRUE(schedule_.StartFromLastPassedRow());
+  schedule_.ScreenClosed();
+  TakeRequest();
+  Cycle(Time(15, 0, 1));
+  EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestNone);
+}
+
 TEST(LastPassedRowTest, LatestDoneRowWins) {
   struct RowSpec {
     int16_t kind;

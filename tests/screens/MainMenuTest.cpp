@@ -152,6 +152,25 @@ TEST_F(MainMenuTest, OneCueProgramIsClearedOnlyForAValidNumberAndAYes) {
   EXPECT_TRUE(Logged("キュー・プログラム2を初期化しました"));
 }
 
+// The ENV record keeps the last manual run, not the run that happens to be current.
+TEST_F(MainMenuTest, InitialiseAllWritesTheLastManualRunIntoTheEnvRecord) {
+  runner.Saved() = SavedRun{1, 2, 3, 1};
+  CueRunnerState& s = runner.State();  // left by a time-table row's run
+  s.Program = 0;
+  s.TopCue = 5;
+  s.EndCue = 6;
+  s.Mode = 2;
+  menuServices.dialogs.AnswerYes();
+  menuServices.dialogs.AnswerYes();
+  menu.InitialiseAllData();
+  ASSERT_TRUE(menuServices.dialogs.ScriptUsedUp());
+  const LastRunParams& kept = env.Env.LastRun;
+  EXPECT_EQ(kept.Program, 1);
+  EXPECT_EQ(kept.TopLine, 2);
+  EXPECT_EQ(kept.EndLine, 3);
+  EXPECT_EQ(kept.RunMode, 1);
+}
+
 TEST_F(MainMenuTest, FontSizeLimits) {
   screen.SetFontSize(14);
   EXPECT_TRUE(menu.CanReduceFont());

@@ -174,8 +174,9 @@ TEST(EnvironmentData, SaveAllSettingsAndStartAgainKeepsEveryValue) {
   LoadEnv(dir.path(), env, loaded);
   EXPECT_EQ(ReadSjisField(env.DataTitle, kNameWidth), "本番");
   EXPECT_EQ(env.AreaNoCopy, 30);
-  EXPECT_EQ(env.LastRun.Program, 0);  // the program is not taken from the runner
+  EXPECT_EQ(env.LastRun.Program, 3);  // the last manual run is kept whole
   EXPECT_EQ(env.LastRun.TopLine, 4);
+  EXPECT_EQ(env.LastRun.EndLine, 5);
   EXPECT_EQ(env.LastRun.RunMode, 1);
 }
 
