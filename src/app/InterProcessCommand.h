@@ -9,16 +9,16 @@ namespace qzt {
 
 struct InterProcessCommand {
   enum class Kind {
-    Ignored,         // matches nothing, or a malformed EXSIM
-    SimulateInput,   // "EXSIM" + input index: act as if that contact input closed
-    Blackout,        // exactly "BLKOUT"
-    DebugTimeOff,    // "DEBUG_TIME" with nothing after it
+    Ignored,           // matches nothing, or a malformed EXSIM
+    SimulateInput,     // "EXSIM" + input index: act as if that contact input closed
+    Blackout,          // exactly "BLKOUT"
+    DebugTimeOff,      // "DEBUG_TIME" with nothing after it
     DebugTimeInvalid,  // "DEBUG_TIME" + a text that is no date and time: switches off as well
-    DebugTimeSet,    // "DEBUG_TIME" + a local date and time
+    DebugTimeSet,      // "DEBUG_TIME" + a local date and time
   };
   Kind kind = Kind::Ignored;
-  int inputIndex = -1;    // SimulateInput: 0-based, "EXSIM0" is input 1
-  LocalDateTime moment;   // DebugTimeSet, as the wall clock of the engine shows it
+  int inputIndex = -1;   // SimulateInput: 0-based, "EXSIM0" is input 1
+  LocalDateTime moment;  // DebugTimeSet, as the wall clock of the engine shows it
 };
 
 // Recognises "EXSIM" and "DEBUG_TIME" in any case, "BLKOUT" only as written.

@@ -208,16 +208,16 @@ void IpcServer::Finish(Connection& c, const IpcAnswer& answer) {
 }
 
 void IpcServer::ArmTimer() {
-  itimerspec spec{};
+  itimerspec when{};
   if (!connections_.empty()) {
     Clock::time_point first = connections_.front().deadline;
     for (const Connection& c : connections_) first = std::min(first, c.deadline);
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(first - now_()).count();
     left = std::max<long long>(left, 1);  // 0 would disarm the timer
-    spec.it_value.tv_sec = static_cast<time_t>(left / 1000000000);
-    spec.it_value.tv_nsec = static_cast<long>(left % 1000000000);
+    when.it_value.tv_sec = static_cast<time_t>(left / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(left % 1000000000);
   }
-  ::timerfd_settime(timerFd_, 0, &spec, nullptr);
+  ::timerfd_settime(timerFd_, 0, &when, nullptr);
 }
 
 int IpcServer::Serve(const std::function<IpcAnswer(std::string_view)>& onCommand) {
