@@ -21,6 +21,7 @@
 #include "io/ArtnetClock.h"
 #include "io/ArtnetSocket.h"
 #include "io/ArtnetThread.h"
+#include "io/IpcChannel.h"
 #include "screens/CountedServices.h"
 #include "screens/MainMenu.h"
 #include "screens/RunScreens.h"
@@ -68,8 +69,9 @@ class Application final : private RouterHooks, private MainMenuActions {
   bool FormCloseQuery();
   void FormClose();
 
-  // One text of the inter-process channel ("EXSIM3", "BLKOUT", "DEBUG_TIME ...").
-  void HandleCommand(std::string_view text);
+  // One text of the inter-process channel ("EXSIM3", "BLKOUT", "DEBUG_TIME ..."): performs
+  // it, prints the answer and returns it for the sender.
+  IpcAnswer HandleCommand(std::string_view text);
 
   // --- for the shell ---
   EventRouter& Router() { return *router_; }
@@ -116,6 +118,9 @@ class Application final : private RouterHooks, private MainMenuActions {
   void AutoStart();
   void UpdateStatusPanels();
   void CorrectClockToFullHour();
+  IpcAnswer PerformCommand(std::string_view text);
+  IpcAnswer SimulateInput(int index);
+  void RetryCommandPost();
   RowRunParameters RunnerStartParams();
 
   AppOptions options_;
@@ -162,6 +167,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   bool tickEnabled_ = false;
   int tickInterval_ = 60;
   bool clearRxData_ = false;
+  bool commandPostPending_ = false;  // a simulated input's request waits for an empty mailbox
   RowRunParameters backupRun_{};  // the run a time-code response interrupted
   std::string lastPanels_[3];
   std::string captionTitle_;  // the DataTitle bytes the caption shows

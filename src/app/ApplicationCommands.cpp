@@ -1,4 +1,5 @@
 // The texts other programs send, and the clock correction of an input.
+#include <cctype>
 #include <chrono>
 #include <ctime>
 
@@ -30,42 +31,104 @@ class ReportingClockSetter final : public ClockSetter {
   AppHost& host_;
 };
 
+// The command as the answer quotes it: short, and printable on one line.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::string q = "\"";
+  for (char c : text.substr(0, kShown)) q += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+  return q + (text.size() > kShown ? "...\"" : "\"");
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::string DateTimeText(const LocalDateTime& t) {
+  return StrPrintf("%04d/%02d/%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                   t.Second);
+}
+
 }  // namespace
 
-void Application::HandleCommand(std::string_view text) {
-  if (!engine_) return;
+IpcAnswer Application::HandleCommand(std::string_view text) {
+  IpcAnswer answer = PerformCommand(text);
+  host_.Report(answer.Text);
+  return answer;
+}
+
+IpcAnswer Application::PerformCommand(std::string_view text) {
+  if (!engine_) return {false, "not taken: the program is not running yet"};
   InterProcessCommand cmd = ParseInterProcessCommand(text);
   switch (cmd.kind) {
-    case InterProcessCommand::Kind::SimulateInput: {
-      bool numbered = env_->Env.ExtInputs != 0;
-      int index = cmd.inputIndex;
-      bool accepted = engine_->WithLock([&](Composition&) {
-        if (index < 0 || index > (numbered ? kContactInputNumbers - 1 : kContactInputs - 1)) return false;
-        if (index < kContactInputs && cueActions_->ContactInhibited(index)) return false;
-        data_->Events.Entries[index + 2].State = 2;
-        mailbox_.RunnerRequest = RequestContactEvent;
-        return true;
-      });
-      host_.Report(StrPrintf(accepted ? "EXSIM%d: input simulated" : "EXSIM%d: ignored", index));
-      break;
-    }
+    case InterProcessCommand::Kind::SimulateInput:
+      return SimulateInput(cmd.inputIndex);
     case InterProcessCommand::Kind::Blackout:
       engine_->Blackout();
-      host_.Report("BLKOUT: blackout");
-      break;
+      return {true, "BLKOUT: blackout"};
     case InterProcessCommand::Kind::DebugTimeOff:
       engine_->SetDebugTime(false, 0.0);
-      host_.Report("DEBUG_TIME: off");
-      break;
-    case InterProcessCommand::Kind::DebugTimeSet: {
-      double offsetDays = static_cast<double>(cmd.moment - std::time(nullptr)) / 86400.0;
-      engine_->SetDebugTime(true, offsetDays);
-      host_.Report(StrPrintf("DEBUG_TIME: offset %.6f days", offsetDays));
-      break;
-    }
+      return {true, "DEBUG_TIME: off, the engine clock runs on the real time"};
+    case InterProcessCommand::Kind::DebugTimeInvalid:
+      engine_->SetDebugTime(false, 0.0);
+      return {false, "DEBUG_TIME: not taken: " + Quoted(Trimmed(text.substr(10))) +
+                         " is no date and time (YYYY/MM/DD HH:MM:SS); the engine clock runs on "
+                         "the real time"};
+    case InterProcessCommand::Kind::DebugTimeSet:
+      engine_->SetDebugTimeTo(cmd.moment);
+      return {true, "DEBUG_TIME: the engine clock runs from " + DateTimeText(cmd.moment)};
     case InterProcessCommand::Kind::Ignored:
       break;
   }
+  return {false, "not taken: " + Quoted(text) +
+                     " is no command (EXSIM<n>, BLKOUT, DEBUG_TIME YYYY/MM/DD HH:MM:SS)"};
+}
+
+// The text carries the 0-based index ("EXSIM0" is input 1); what is printed counts as the
+// operator does, from 1.
+IpcAnswer Application::SimulateInput(int index) {
+  const bool numbered = env_->Env.ExtInputs != 0;
+  const int inputs = numbered ? kContactInputNumbers : kContactInputs;
+  const std::string command = StrPrintf("EXSIM%d: ", index);
+  const int input = index + 1;
+  if (index < 0 || index >= inputs)
+    return {false, command + StrPrintf("not taken: there is no input %d (%d inputs)", input, inputs)};
+  const bool trigger = runScreens_->TriggerRunActive();
+  enum class Outcome { Inhibited, Posted, Waits } outcome = Outcome::Waits;
+  engine_->WithLock([&](Composition&) {
+    if (index < kContactInputs && cueActions_->ContactInhibited(index)) {
+      outcome = Outcome::Inhibited;
+      return;
+    }
+    data_->Events.Entries[index + kEventInputOffset].State = kEventTriggered;
+    // As the card scan: a request only when the walk of request 20 would perform something,
+    // so that a GO with no trigger run to step never closes another run.
+    if (NextPerformableEvent(data_->Events, numbered, trigger) < 0) return;
+    outcome = Outcome::Posted;
+    if (!TryPostRequest(mailbox_, RequestContactEvent)) commandPostPending_ = true;
+  });
+  switch (outcome) {
+    case Outcome::Inhibited:
+      return {false, command + StrPrintf("not taken: input %d is switched off by a cue", input)};
+    case Outcome::Waits:
+      return {true, command + StrPrintf("input %d simulated; it waits for a trigger run to step", input)};
+    case Outcome::Posted:
+      break;
+  }
+  return {true, command + StrPrintf("input %d simulated", input)};
+}
+
+// A request 20 that found the mailbox taken is posted on a later tick, as long as the walk
+// still has something to perform.
+void Application::RetryCommandPost() {
+  if (!commandPostPending_) return;
+  const bool trigger = runScreens_->TriggerRunActive();
+  engine_->WithLock([&](Composition&) {
+    if (NextPerformableEvent(data_->Events, env_->Env.ExtInputs != 0, trigger) < 0 ||
+        TryPostRequest(mailbox_, RequestContactEvent))
+      commandPostPending_ = false;
+  });
 }
 
 void Application::CorrectClockToFullHour() {

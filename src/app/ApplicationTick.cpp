@@ -51,6 +51,7 @@ void Application::Tick() {
     // A request the engine posted meanwhile stays for the next tick.
     mailbox_.RunnerRequest.compare_exchange_strong(request, RequestNone);
   }
+  RetryCommandPost();
 
   RunStartupDisplay();
   UpdateStatusPanels();

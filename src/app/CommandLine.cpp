@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/HeadlessHost.h"
-#include "io/IpcChannel.h"
+#include "app/SendCommand.h"
 #include "io/SingleInstance.h"
 #include "showdata/DataSetFiles.h"
 #include "showdata/ProgramFolder.h"
@@ -79,14 +79,7 @@ int QztMain(int argc, const char* const* argv,
     std::cout << "qzt " << ProductVersionText() << std::endl;
     return 0;
   }
-  if (cl.Send) {
-    std::string error;
-    if (!IpcSend(IpcSocketPath(cl.App.ProgramFolder), cl.SendText, error)) {
-      std::cerr << "qzt: " << error << std::endl;
-      return 1;
-    }
-    return 0;
-  }
+  if (cl.Send) return SendCommand(cl.App.ProgramFolder, cl.SendText, std::cout, std::cerr);
   struct stat st {};
   if (::stat(cl.App.ProgramFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::cerr << "qzt: no such folder: " << cl.App.ProgramFolder << std::endl;

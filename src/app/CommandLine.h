@@ -25,7 +25,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 // Runs the program as the command line says. `runWindow` starts the desktop window (the Qt
 // shell) and returns its exit code; without it the program runs headless.
 // Exit codes: 0 normal end (also after --help and --version), 1 a failure (message on
-// stderr), 2 a wrong command line, -1 another instance runs on this program folder.
+// stderr), 2 a wrong command line, -1 another instance runs on this program folder; --send
+// has its own (SendCommand.h).
 int QztMain(int argc, const char* const* argv,
             const std::function<int(const AppOptions&)>& runWindow);
 

@@ -129,7 +129,7 @@ int RunHeadless(const AppOptions& options) {
       running = false;
     }
     if (ipc.IsOpen() && (fds[1].revents & POLLIN))
-      ipc.Serve([&](std::string_view text) { app.HandleCommand(text); });
+      ipc.Serve([&](std::string_view text) { return app.HandleCommand(text); });
   }
   // A session end closes without questions.
   app.FormClose();

@@ -41,7 +41,7 @@ bool TakeChar(std::string_view& s, char c) {
 
 }  // namespace
 
-std::optional<std::time_t> ParseLocalDateTime(std::string_view text) {
+std::optional<LocalDateTime> ParseLocalDateTime(std::string_view text) {
   std::string_view s = Trim(text);
   int year, month, day, hour = 0, minute = 0, second = 0;
   if (!TakeNumber(s, 4, year)) return std::nullopt;
@@ -58,21 +58,9 @@ std::optional<std::time_t> ParseLocalDateTime(std::string_view text) {
     if (TakeChar(s, ':') && !TakeNumber(s, 2, second)) return std::nullopt;
     if (!s.empty()) return std::nullopt;
   }
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+  if (!IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  std::time_t t = std::mktime(&tm);
-  // mktime normalises 31 April to 1 May; such a date is not a date.
-  if (t == static_cast<std::time_t>(-1) || tm.tm_mday != day || tm.tm_mon != month - 1)
-    return std::nullopt;
-  return t;
+  return MakeLocalDateTime(year, month, day, hour, minute, second);
 }
 
 InterProcessCommand ParseInterProcessCommand(std::string_view text) {
@@ -93,12 +81,14 @@ InterProcessCommand ParseInterProcessCommand(std::string_view text) {
     return cmd;
   }
   if (StartsWithNoCase(text, "DEBUG_TIME")) {
-    auto moment = ParseLocalDateTime(text.substr(10));
+    std::string_view rest = Trim(text.substr(10));
+    auto moment = ParseLocalDateTime(rest);
     if (moment) {
       cmd.kind = InterProcessCommand::Kind::DebugTimeSet;
       cmd.moment = *moment;
     } else {
-      cmd.kind = InterProcessCommand::Kind::DebugTimeOff;
+      cmd.kind = rest.empty() ? InterProcessCommand::Kind::DebugTimeOff
+                              : InterProcessCommand::Kind::DebugTimeInvalid;
     }
   }
   return cmd;

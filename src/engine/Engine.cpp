@@ -38,6 +38,12 @@ WallTime WallTimeFromLocalMs(int64_t localMs) {
   return t;
 }
 
+int64_t LocalMsFromWallTime(const WallTime& time) {
+  const int64_t days = JulianDayNumber(time.Year, time.Month, time.Day) -
+                       JulianDayNumber(1970, 1, 1);
+  return ((days * 24 + time.Hour) * 60 + time.Minute) * 60000 + time.Second * 1000;
+}
+
 Engine::Engine(const ShowData& data, EngineMailbox& mailbox, EngineClock& clock,
                int chasePartCount)
     : mailbox_(mailbox),
@@ -176,6 +182,13 @@ void Engine::SetDebugTime(bool active, double offsetDays) {
   std::lock_guard<std::mutex> lock(mutex_);
   debugTimeActive_ = active;
   debugTimeOffsetDays_ = active ? offsetDays : 0.0;
+}
+
+void Engine::SetDebugTimeTo(const WallTime& moment) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  debugTimeActive_ = true;
+  debugTimeOffsetDays_ =
+      static_cast<double>(LocalMsFromWallTime(moment) - clock_.LocalWallMs()) / kMsPerDay;
 }
 
 void Engine::CopyLevels(LevelSource which, LevelFrame& out) {

@@ -58,6 +58,10 @@ class Engine {
 
   // The wall clock of the cycle runs offsetDays ahead of local time while active.
   void SetDebugTime(bool active, double offsetDays);
+  // Switches the debug offset on so that the wall clock reads `moment` now and runs on from
+  // there. The offset is taken between two local times, so a daylight-saving change between
+  // now and `moment` does not shift it.
+  void SetDebugTimeTo(const WallTime& moment);
 
   enum class LevelSource { Control, Output, Input, Remote, Recorder };
   void CopyLevels(LevelSource which, LevelFrame& out);
@@ -104,5 +108,7 @@ class Engine {
 
 // Breaks local milliseconds since 1970-01-01 down into a WallTime (seconds kept whole).
 WallTime WallTimeFromLocalMs(int64_t localMs);
+// The other way: local milliseconds since 1970-01-01 of a date and time (weekday unused).
+int64_t LocalMsFromWallTime(const WallTime& time);
 
 }  // namespace qzt

@@ -50,7 +50,8 @@ int RunDesktop(const AppOptions& options, int& argc, char** argv) {
     ipcNotifier = std::make_unique<QSocketNotifier>(ipc.Fd(), QSocketNotifier::Read);
     QObject::connect(ipcNotifier.get(), &QSocketNotifier::activated, &host.Form(), [&] {
       ipc.Serve([&](std::string_view text) {
-        if (!host.Form().Closed()) app.HandleCommand(text);
+        if (host.Form().Closed()) return IpcAnswer{false, "not taken: the program is closing"};
+        return app.HandleCommand(text);
       });
       host.PaintCells();
     });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 #include "TempFolder.h"
@@ -9,6 +11,7 @@
 #include "showdata/DataSetFiles.h"
 #include "util/FileIo.h"
 #include "util/IniFile.h"
+#include "util/TextFormat.h"
 
 namespace qzt {
 namespace {
@@ -77,24 +80,89 @@ TEST_F(ApplicationTest, InitialisesAMissingDataSetAndClosesWithEverySettingSaved
 
 TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {
   auto app = Start(true);
-  app->HandleCommand("EXSIM3");
+  IpcAnswer a = app->HandleCommand("EXSIM3");
+  EXPECT_TRUE(a.Taken);
+  EXPECT_EQ(a.Text, "EXSIM3: input 4 simulated");
   EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestContactEvent);
   EXPECT_EQ(app->Data().Events.Entries[5].State, 2);
   app->Mailbox().RunnerRequest = RequestNone;
   app->Data().Events.Entries[5].State = 0;
-  for (const char* ignored : {"EXSIM8", "EXSIMx", "blkout"}) {
-    app->HandleCommand(ignored);
-    EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestNone) << ignored;
+  // Texts the program leaves alone are answered with why.
+  struct Refused {
+    const char* text;
+    const char* why;
+  } refused[] = {
+      {"EXSIM8", "EXSIM8: not taken: there is no input 9 (8 inputs)"},
+      {"EXSIMx", "not taken: \"EXSIMx\" is no command"},
+      {"blkout", "not taken: \"blkout\" is no command"},
+      {"HELLO\n\x01", "not taken: \"HELLO??\" is no command"},
+      {"DEBUG_TIME tomorrow", "DEBUG_TIME: not taken: \"tomorrow\" is no date and time"},
+  };
+  for (const Refused& r : refused) {
+    a = app->HandleCommand(r.text);
+    EXPECT_FALSE(a.Taken) << r.text;
+    EXPECT_EQ(a.Text.rfind(r.why, 0), 0u) << a.Text;
+    EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestNone) << r.text;
   }
-  app->HandleCommand("exsim7");
+  EXPECT_NE(out_.str().find("EXSIM8: not taken: there is no input 9"), std::string::npos);
+  a = app->HandleCommand("exsim7");
+  EXPECT_EQ(a.Text, "EXSIM7: input 8 simulated");
   EXPECT_EQ(app->Data().Events.Entries[9].State, 2);
 
   uint8_t levels[1] = {200};
   app->EngineRef().WriteRemoteLevels(0, levels, 1);
-  app->HandleCommand("BLKOUT");
+  a = app->HandleCommand("BLKOUT");
+  EXPECT_TRUE(a.Taken);
   LevelFrame remote{};
   app->EngineRef().CopyLevels(Engine::LevelSource::Remote, remote);
   EXPECT_EQ(remote[0], 0);
+  EXPECT_TRUE(app->HandleCommand("DEBUG_TIME").Taken);
+  app->FormClose();
+}
+
+// The program's time zone for one test.
+class PinnedZone {
+ public:
+  explicit PinnedZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    hadOld_ = old != nullptr;
+    if (old) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~PinnedZone() {
+    if (hadOld_)
+      ::setenv("TZ", old_.c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+// The engine's clock reads the moment given, also when a daylight-saving change lies between
+// now and that moment.
+TEST_F(ApplicationTest, DebugTimeRunsTheEngineClockFromTheMomentGiven) {
+  PinnedZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  auto app = Start(true);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  // A moment on the other side of the change than today.
+  const int year = local.tm_year + 1900 + 1;
+  const int month = local.tm_isdst > 0 ? 1 : 7;
+  IpcAnswer a = app->HandleCommand(StrPrintf("DEBUG_TIME %04d/%02d/15 12:00:00", year, month));
+  EXPECT_TRUE(a.Taken);
+  EXPECT_EQ(a.Text, StrPrintf("DEBUG_TIME: the engine clock runs from %04d/%02d/15 12:00:00", year, month));
+  uint8_t out[512];
+  app->EngineRef().EngineFrame(out);
+  const int64_t ran = LocalMsFromWallTime(app->EngineRef().LastWallTime()) -
+                      LocalMsFromWallTime(MakeLocalDateTime(year, month, 15, 12, 0, 0));
+  EXPECT_GE(ran, 0);
+  EXPECT_LT(ran, 5000);  // the time this test took since the command, not an hour
   app->FormClose();
 }
 
@@ -170,11 +238,42 @@ TEST_F(ApplicationEventTest, LowerInputRunsFirstAndTheOtherWaitsForTheNextReques
   EXPECT_EQ(Run().Kind, RunKindRemote);
   EXPECT_TRUE(app_->Mailbox().AcceptTimer.load());
   EXPECT_EQ(app_->Data().Events.Entries[7].State, 2);  // input 6 still waits
+  EXPECT_EQ(app_->Mailbox().RunnerRequest.load(), RequestContactEvent);  // and asks again
 
-  app_->Mailbox().RunnerRequest = RequestContactEvent;  // as the next scan posts it
   app_->Tick();
   EXPECT_EQ(Run().Program, 0);
   EXPECT_EQ(app_->Data().Events.Entries[7].State, 0);
+}
+
+// A request already in the mailbox stays; the simulated input asks on the next tick.
+TEST_F(ApplicationEventTest, APendingRequestIsKeptAndTheInputFollowsIt) {
+  Respond(2, 1, ClockInternal);
+  app_->Mailbox().RunnerRequest = RequestRunFinished;
+  EXPECT_TRUE(app_->HandleCommand("EXSIM2").Taken);
+  EXPECT_EQ(app_->Mailbox().RunnerRequest.load(), RequestRunFinished);
+  app_->Tick();
+  EXPECT_FALSE(RunOpen());
+  EXPECT_EQ(app_->Mailbox().RunnerRequest.load(), RequestContactEvent);
+  app_->Tick();
+  ASSERT_TRUE(RunOpen());
+  EXPECT_EQ(Run().Program, 1);
+}
+
+// With no trigger run to step, a GO asks for nothing: the open run goes on.
+TEST_F(ApplicationEventTest, GoInputLeavesAnInternalClockRunAlone) {
+  Respond(0, EventNextCue, 0);
+  Respond(1, 0, ClockInternal);
+  app_->HandleCommand("EXSIM1");
+  app_->Tick();
+  ASSERT_TRUE(RunOpen());
+  IpcAnswer a = app_->HandleCommand("EXSIM0");
+  EXPECT_TRUE(a.Taken);
+  EXPECT_EQ(a.Text, "EXSIM0: input 1 simulated; it waits for a trigger run to step");
+  EXPECT_EQ(app_->Mailbox().RunnerRequest.load(), RequestNone);
+  app_->Tick();
+  EXPECT_TRUE(RunOpen());
+  EXPECT_EQ(Run().Clock, ClockInternal);
+  EXPECT_EQ(app_->Data().Events.Entries[2].State, 2);  // pending
 }
 
 TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {

@@ -147,5 +147,66 @@ TEST(HeadlessProgram, CalendarStartsAProgramAndAnInputStartsItsResponse) {
   EXPECT_EQ(FileSize(dir.Path("MRVQDAT.ENV")).value_or(0), kEnvFileSize);
 }
 
+struct SendOutcome {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+SendOutcome Send(const std::string& folder, const std::string& text) {
+  ChildProgram send({Tool("qzt"), "--folder", folder, "--send", text});
+  SendOutcome o;
+  std::string line;
+  while (send.ReadLine(line, seconds(20))) o.out += line + "\n";
+  while (send.ReadErrorLine(line, seconds(1))) o.err += line + "\n";
+  o.exitCode = send.Wait();
+  return o;
+}
+
+// `qzt --send` prints the program's answer and exits 0 only when the program took the
+// command; the program prints the same answer.
+TEST(HeadlessProgram, SendPrintsTheAnswerAndExitsByIt) {
+  ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
+  TempFolder dir;
+  SendOutcome none = Send(dir.path(), "BLKOUT");
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.err.find("qzt: no program is running"), std::string::npos) << none.err;
+
+  ChildProgram qzt({Tool("qzt"), "--headless", "--init-if-missing", "--folder", dir.path(),
+                    "--dry-run-clock"});
+  std::string seen;
+  ASSERT_TRUE(WaitForLine(qzt, "status[2]", seconds(20), seen)) << seen << ErrorsOf(qzt);
+  struct Case {
+    const char* text;
+    int exitCode;
+    const char* answer;
+  } cases[] = {
+      {"EXSIM3", 0, "EXSIM3: input 4 simulated"},
+      {"EXSIM8", 1, "EXSIM8: not taken: there is no input 9 (8 inputs)"},
+      {"EXSIMx", 1, "not taken: \"EXSIMx\" is no command"},
+      {"HELLO", 1, "not taken: \"HELLO\" is no command"},
+      {"blkout", 1, "not taken: \"blkout\" is no command"},
+      {"BLKOUT", 0, "BLKOUT: blackout"},
+      {"DEBUG_TIME 2026/13/01", 1, "DEBUG_TIME: not taken: \"2026/13/01\" is no date and time"},
+      {"DEBUG_TIME 2026/12/24 12:00:00", 0, "DEBUG_TIME: the engine clock runs from 2026/12/24 12:00:00"},
+  };
+  for (const Case& c : cases) {
+    SendOutcome o = Send(dir.path(), c.text);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.text << "\n" << o.out << o.err;
+    const std::string& printed = c.exitCode == 0 ? o.out : o.err;
+    EXPECT_NE(printed.find(c.answer), std::string::npos) << c.text << ": " << printed;
+    EXPECT_TRUE(WaitForLine(qzt, c.answer, seconds(10), seen)) << seen;
+  }
+
+  // A program that does not answer (stopped here) is not reported as having taken the text.
+  qzt.Signal(SIGSTOP);
+  SendOutcome unknown = Send(dir.path(), "BLKOUT");
+  qzt.Signal(SIGCONT);
+  EXPECT_EQ(unknown.exitCode, 3);
+  EXPECT_NE(unknown.err.find("no answer within 5 s"), std::string::npos) << unknown.err;
+
+  qzt.Terminate();
+  EXPECT_EQ(qzt.Wait(), 0);
+}
+
 }  // namespace
 }  // namespace qzt

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 namespace qzt {
 namespace {
 
@@ -24,7 +28,8 @@ TEST(InterProcessCommand, RecognisesTheThreeTexts) {
       {"BLKOUT ", Kind::Ignored, -1},
       {"DEBUG_TIME", Kind::DebugTimeOff, -1},
       {"debug_time   ", Kind::DebugTimeOff, -1},
-      {"DEBUG_TIME tomorrow", Kind::DebugTimeOff, -1},
+      {"DEBUG_TIME tomorrow", Kind::DebugTimeInvalid, -1},
+      {"DEBUG_TIME 2026/02/29", Kind::DebugTimeInvalid, -1},
       {"DEBUG_TIME 2026/12/24 18:29:55", Kind::DebugTimeSet, -1},
       {"", Kind::Ignored, -1},
       {"HELLO", Kind::Ignored, -1},
@@ -36,23 +41,43 @@ TEST(InterProcessCommand, RecognisesTheThreeTexts) {
   }
 }
 
-TEST(InterProcessCommand, DebugTimeIsLocalTime) {
-  std::tm tm{};
-  tm.tm_year = 2026 - 1900;
-  tm.tm_mon = 11;
-  tm.tm_mday = 24;
-  tm.tm_hour = 18;
-  tm.tm_min = 29;
-  tm.tm_sec = 55;
-  tm.tm_isdst = -1;
-  std::time_t expected = std::mktime(&tm);
-  EXPECT_EQ(ParseLocalDateTime("2026/12/24 18:29:55"), expected);
-  EXPECT_EQ(ParseLocalDateTime("2026-12-24 18:29:55"), expected);
-  EXPECT_EQ(ParseLocalDateTime("2026/12/24 18:29"), expected - 55);
-  EXPECT_EQ(ParseLocalDateTime("2026/12/24"), expected - (18 * 3600 + 29 * 60 + 55));
-  EXPECT_FALSE(ParseLocalDateTime("2026/04/31 10:00"));
-  EXPECT_FALSE(ParseLocalDateTime("2026/12/24 24:00"));
-  EXPECT_FALSE(ParseLocalDateTime("2026/12-24"));
+// The moment is the wall time the engine will show, field by field, whatever the zone: also
+// an hour that a daylight-saving change skips (02:30 on 2026/03/29 in central Europe).
+TEST(InterProcessCommand, DebugTimeIsTheLocalTimeAsWritten) {
+  const char* oldZone = std::getenv("TZ");
+  const std::string saved = oldZone ? oldZone : "";
+  ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  ::tzset();
+  struct Case {
+    const char* text;
+    int year, month, day, hour, minute, second, weekday;
+  } cases[] = {
+      {"2026/12/24 18:29:55", 2026, 12, 24, 18, 29, 55, 4},
+      {"2026-12-24 18:29", 2026, 12, 24, 18, 29, 0, 4},
+      {"2026/12/24", 2026, 12, 24, 0, 0, 0, 4},
+      {"2026/03/29 02:30:00", 2026, 3, 29, 2, 30, 0, 0},
+      {"2026/10/25 02:30:00", 2026, 10, 25, 2, 30, 0, 0},
+      {"2024/02/29 23:59:59", 2024, 2, 29, 23, 59, 59, 4},
+  };
+  for (const Case& c : cases) {
+    auto t = ParseLocalDateTime(c.text);
+    ASSERT_TRUE(t) << c.text;
+    EXPECT_EQ(t->Year, c.year) << c.text;
+    EXPECT_EQ(t->Month, c.month) << c.text;
+    EXPECT_EQ(t->Day, c.day) << c.text;
+    EXPECT_EQ(t->Hour, c.hour) << c.text;
+    EXPECT_EQ(t->Minute, c.minute) << c.text;
+    EXPECT_EQ(t->Second, c.second) << c.text;
+    EXPECT_EQ(t->Weekday, c.weekday) << c.text;
+  }
+  for (const char* bad : {"2026/04/31 10:00", "2026/02/29", "2026/12/24 24:00", "2026/12-24",
+                          "2026/12/24 18:29:", "2026/12/24x"})
+    EXPECT_FALSE(ParseLocalDateTime(bad)) << bad;
+  if (oldZone)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace

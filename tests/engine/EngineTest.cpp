@@ -198,6 +198,19 @@ TEST_F(EngineTest, WallClockWithDebugOffset) {
   EXPECT_EQ(engine.LastWallTime().Day, 29);
 }
 
+TEST_F(EngineTest, DebugTimeToAMomentReadsItAndRunsOn) {
+  clock.wallMs = LocalMs(19782, 13, 45, 30) + 700;
+  engine.SetDebugTimeTo(MakeLocalDateTime(2026, 3, 29, 2, 30, 0));
+  Cycle();
+  WallTime t = engine.LastWallTime();
+  EXPECT_EQ(LocalMsFromWallTime(t), LocalMsFromWallTime(MakeLocalDateTime(2026, 3, 29, 2, 30, 0)));
+  EXPECT_EQ(t.Weekday, 0);
+  clock.wallMs += 61300;
+  Cycle();
+  t = engine.LastWallTime();
+  EXPECT_EQ(t.Hour * 3600 + t.Minute * 60 + t.Second, 2 * 3600 + 31 * 60 + 1);
+}
+
 TEST(WallTimeTest, DatesAndWeekdays) {
   struct Case {
     int64_t days;
@@ -216,6 +229,7 @@ TEST(WallTimeTest, DatesAndWeekdays) {
     EXPECT_EQ(t.Weekday, c.weekday) << c.days;
     EXPECT_EQ(Weekday(c.year, c.month, c.day), c.weekday) << c.days;
     EXPECT_EQ(t.Second, 59);
+    EXPECT_EQ(LocalMsFromWallTime(t), LocalMs(c.days, 23, 59, 59)) << c.days;
   }
 }
 

@@ -125,8 +125,9 @@ class ChildProgram {
   ChildProgram& operator=(const ChildProgram&) = delete;
 
   // Asks the program to end (SIGTERM).
-  void Terminate() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
+  void Terminate() { Signal(SIGTERM); }
+  void Signal(int signo) {
+    if (pid_ > 0) ::kill(pid_, signo);
   }
   // Waits for the program to end; its exit code, or -1 when it did not exit normally.
   int Wait() {
