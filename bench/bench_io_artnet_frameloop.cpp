@@ -32,14 +32,16 @@ using Clock = std::chrono::steady_clock;
 class TimedSocket final : public ArtnetSocket {
  public:
   explicit TimedSocket(size_t capacity) { sendTimes_.reserve(capacity); }
-  OpenResult Open(uint32_t bindIp, uint16_t port) override { return real_.Open(bindIp, port); }
+  ArtnetSocketError Open(uint32_t bindIp, uint16_t port) override {
+    return real_.Open(bindIp, port);
+  }
   void Close() override { real_.Close(); }
-  void SendTo(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) override {
+  int SendTo(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) override {
     if (size == kArtDmxSize) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (sendTimes_.size() < sendTimes_.capacity()) sendTimes_.push_back(Clock::now());
     }
-    real_.SendTo(data, size, ip, port);
+    return real_.SendTo(data, size, ip, port);
   }
   bool WaitReadable(std::chrono::nanoseconds timeout) override {
     return real_.WaitReadable(timeout);
