@@ -1,5 +1,8 @@
-// Timing of the Art-Net frame loop on a real socket: the interval between ArtDmx frames when
-// the output changes every frame, and the CPU the node's thread uses while the output is idle.
+// Timing of the Art-Net frame loop on a real socket, started as the program starts it (the
+// frame grid on the engine's tick 0, the real engine cycle in OnFrame): the interval between
+// ArtDmx frames when the output changes every frame, their mean and their drift from the
+// 20 ms grid over the whole phase, the frames that carried other than one engine tick, and
+// the CPU the node's thread uses while the output is idle.
 // It sends Art-Net broadcasts, so it always runs in a network namespace of its own: started
 // anywhere else it re-executes itself under `unshare -n` (needs root or user namespaces).
 //
@@ -21,7 +24,9 @@
 #include <vector>
 
 #include "../tests/io/ArtnetTestNetwork.h"
+#include "engine/Engine.h"
 #include "io/ArtnetThread.h"
+#include "showdata/ShowData.h"
 
 namespace qzt {
 namespace {
@@ -32,14 +37,16 @@ using Clock = std::chrono::steady_clock;
 class TimedSocket final : public ArtnetSocket {
  public:
   explicit TimedSocket(size_t capacity) { sendTimes_.reserve(capacity); }
-  OpenResult Open(uint32_t bindIp, uint16_t port) override { return real_.Open(bindIp, port); }
+  ArtnetSocketError Open(uint32_t bindIp, uint16_t port) override {
+    return real_.Open(bindIp, port);
+  }
   void Close() override { real_.Close(); }
-  void SendTo(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) override {
+  int SendTo(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) override {
     if (size == kArtDmxSize) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (sendTimes_.size() < sendTimes_.capacity()) sendTimes_.push_back(Clock::now());
     }
-    real_.SendTo(data, size, ip, port);
+    return real_.SendTo(data, size, ip, port);
   }
   bool WaitReadable(std::chrono::nanoseconds timeout) override {
     return real_.WaitReadable(timeout);
@@ -123,42 +130,112 @@ std::string LoadAverage() {
   return text.substr(0, text.find(' ', text.find(' ', text.find(' ') + 1) + 1));
 }
 
+// A program that always runs: notes when each frame ran and the engine ticks it carried.
+class TickCounter final : public RunnerStepper {
+ public:
+  explicit TickCounter(size_t capacity) {
+    perFrame_.reserve(capacity);
+    times_.reserve(capacity);
+  }
+  void RunnerStep(const EngineCycle&) override {}
+  bool ProgramRunning() const override { return true; }
+  void AddElapsedTicks(int ticks) override {
+    if (!counting_ || perFrame_.size() == perFrame_.capacity()) return;
+    perFrame_.push_back(ticks);
+    times_.push_back(Clock::now());
+  }
+  void StartCounting() { counting_ = true; }
+  // After the node ended.
+  const std::vector<int>& PerFrame() const { return perFrame_; }
+  const std::vector<Clock::time_point>& Times() const { return times_; }
+
+ private:
+  std::atomic<bool> counting_{false};
+  std::vector<int> perFrame_;
+  std::vector<Clock::time_point> times_;
+};
+
 int ChangingPhase(int seconds, int realtimePriority) {
-  TimedSocket socket(static_cast<size_t>(seconds) * 60 + 200);
+  const size_t capacity = static_cast<size_t>(seconds) * 60 + 200;
+  TimedSocket socket(capacity);
   SteadyArtnetClock clock;
+  auto data = std::make_unique<ShowData>();
+  EngineMailbox mailbox;
+  SystemEngineClock engineClock;
+  Engine engine(*data, mailbox, engineClock, 5);
+  TickCounter ticks(capacity);
+  EngineStepSet steps;
+  steps.Runner = &ticks;
+  engine.SetSteps(steps);
+
   ArtnetSettings settings;
   settings.RealtimePriority = realtimePriority;
   TArtnetThread node(settings, socket, clock, ReadHostAddresses());
   node.SetOutEnabled(0, true);
   node.SetInEnabled(0, true);
   ThreadUsage usage;
+  uint8_t frameNumber = 0;
   node.SetOnFrame([&](uint8_t* out) {
-    for (int i = 0; i < 512; ++i) out[i] = static_cast<uint8_t>(out[i] + 1);  // always changed
+    engine.EngineFrame(out);
+    out[511] = ++frameNumber;  // a change in every frame, so every frame is sent
     usage.Sample();
   });
-  if (!node.SocketReady()) {
+  // As the program starts it: the frames begin on the engine's tick 0.
+  const Clock::time_point tickZero(std::chrono::milliseconds(engine.StartTicks()));
+  if (!node.Start(tickZero)) {
     std::fprintf(stderr, "socket not ready\n");
     return 1;
   }
-  node.Start();
+  const int realtimeError = node.RealtimeError();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ticks.StartCounting();
   Measure(usage, seconds);
   node.Terminate();
 
   std::vector<Clock::time_point> times = socket.SendTimes();
+  if (times.size() < 3) return 1;
   std::vector<double> intervals;
   for (size_t i = 2; i < times.size(); ++i)  // from the second frame on
     intervals.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
-  if (intervals.empty()) return 1;
+  const double span = std::chrono::duration<double, std::milli>(times.back() - times[1]).count();
+  const double mean = span / static_cast<double>(intervals.size());
+  const double drift = span - 20.0 * static_cast<double>(intervals.size());
+  const std::vector<int>& perFrame = ticks.PerFrame();
+  const long doubleTicks = std::count_if(perFrame.begin(), perFrame.end(), [](int t) { return t >= 2; });
+  const long noTicks = std::count(perFrame.begin(), perFrame.end(), 0);
+  // Where the frames ran on the engine's tick grid: grid point and how far after it.
+  auto gridPoint = [&](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t - tickZero).count() / 20;
+  };
+  auto offsetMs = [&](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t - tickZero).count() - 20.0 * gridPoint(t);
+  };
+  const std::vector<Clock::time_point>& frameTimes = ticks.Times();
+  const long periods = gridPoint(frameTimes.back()) - gridPoint(frameTimes.front());
+  const long dropped = periods - static_cast<long>(frameTimes.size() - 1);
+  const double gridSpan =
+      std::chrono::duration<double, std::milli>(frameTimes.back() - frameTimes.front()).count();
   const double p99 = Percentile(intervals, 99);
+
+  std::string scheduling = "normal (nice -5)";
+  if (realtimePriority > 0)
+    scheduling = realtimeError == 0 ? "real-time (SCHED_FIFO " + std::to_string(realtimePriority) + ")"
+                                    : "real-time refused (errno " + std::to_string(realtimeError) +
+                                          "), normal";
   std::printf("changing output, %d s, %s scheduling, %zu ArtDmx frames, load average %s\n",
-              seconds, realtimePriority ? "real-time (SCHED_FIFO 10)" : "normal (nice -5)",
-              times.size(), LoadAverage().c_str());
-  std::printf("  interval ms: min %.3f  p50 %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n",
+              seconds, scheduling.c_str(), times.size(), LoadAverage().c_str());
+  std::printf("  interval ms: mean %.4f  min %.3f  p50 %.3f  p99 %.3f  p99.9 %.3f  max %.3f\n", mean,
               Percentile(intervals, 0), Percentile(intervals, 50), p99, Percentile(intervals, 99.9),
               Percentile(intervals, 100));
+  std::printf("  drift from the 20 ms grid over %.1f s: %+.3f ms (sent frames x 20 ms vs time)\n",
+              span / 1000.0, drift);
+  std::printf("  engine frames: %zu over %ld grid periods (%ld dropped after stalls), mean period "
+              "%.4f ms\n", frameTimes.size(), periods, dropped, gridSpan / static_cast<double>(periods));
+  std::printf("  offset after the tick grid point: first frame %.3f ms, last %.3f ms\n",
+              offsetMs(frameTimes.front()), offsetMs(frameTimes.back()));
+  std::printf("  frames carrying two or more engine ticks: %ld, none: %ld (of %zu)\n", doubleTicks,
+              noTicks, perFrame.size());
   std::printf("  p99 within 0.5 ms of 20 ms: %s\n", std::abs(p99 - 20.0) <= 0.5 ? "yes" : "NO");
-  std::printf("  frames closer than 20 ms: %ld\n",
-              std::count_if(intervals.begin(), intervals.end(), [](double v) { return v < 20.0; }));
   std::printf("  node thread CPU: %.3f %% of a core, %.1f context switches/s\n", usage.CpuPercent(),
               usage.WakeupsPerSecond());
   return 0;

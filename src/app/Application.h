@@ -159,6 +159,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   SteadyArtnetClock artnetClock_;
   UdpArtnetSocket artnetSocket_;
   std::unique_ptr<TArtnetThread> artnet_;
+  ArtnetSocketError reportedNetFailure_;  // the node's failure the log was last told of
 
   std::string versionLine_;
   int autoCount_ = 0;

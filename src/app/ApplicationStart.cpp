@@ -1,6 +1,8 @@
 // Creating the program's objects in their fixed order, loading the data set, and showing the
 // main window.
 #include <charconv>
+#include <chrono>
+#include <system_error>
 
 #include "app/Application.h"
 #include "io/ArtnetAddresses.h"
@@ -146,6 +148,7 @@ void Application::StartArtnet() {
   settings.Destination = env_->ProgramIni.ReadString(kGeneral, "ArtnetDestination", "");
   settings.BindAddress = env_->ProgramIni.ReadString(kGeneral, "ArtnetBindAddress", "0.0.0.0");
   settings.InputSenders = env_->ProgramIni.ReadString(kGeneral, "ArtnetInputSenders", "");
+  settings.RealtimePriority = env_->ProgramIni.ReadInteger(kGeneral, "ArtnetRealtimePriority", 0);
   artnet_ = std::make_unique<TArtnetThread>(settings, artnetSocket_, artnetClock_,
                                             ReadHostAddresses());
   artnet_->SetNodeNames(kProductName, kProductName);
@@ -159,13 +162,21 @@ void Application::StartArtnet() {
     artnet_->SetInUniverse(0, static_cast<uint32_t>(rx));
     artnet_->SetOutUniverse(0, static_cast<uint32_t>(tx));
   };
+  // The frames start on the engine's tick 0 so that every frame carries one tick. Both
+  // clocks read steady_clock: the engine's milliseconds are a time point of the node's.
+  const int64_t tickBaseMs = engine_->StartTicks();
+  artnet_->Start(ArtnetClock::TimePoint(std::chrono::milliseconds(tickBaseMs)));
+  artnet_->SendPoll();
+  if (artnet_->RealtimeError() != 0)
+    host_.Report("Art-Net: リアルタイム優先度 " + std::to_string(settings.RealtimePriority) +
+                 " を使えません: " + std::generic_category().message(artnet_->RealtimeError()));
+
+  // Only after the output runs: a box may wait for an operator who is not there.
+  if (!artnet_->StartupNotice().empty()) host_.ShowMessage(artnet_->StartupNotice());
   if (!artnet_->InitError().empty()) {
     host_.Ask().ShowError(artnet_->InitError(), kArtnetInitErrorCaption);
     artnet_->ClearInitError();
   }
-  engine_->StartTicks();
-  artnet_->Start();
-  artnet_->SendPoll();
 }
 
 void Application::FormShow() {

@@ -1,6 +1,7 @@
 // The main tick: requests of the engine, the start-up display and auto start, the status
 // panels and the active screen's refresh.
 #include "app/Application.h"
+#include "app/ArtnetReport.h"
 #include "app/StatusTexts.h"
 #include "ui/HandlerResult.h"
 #include "util/ShiftJis.h"
@@ -318,8 +319,13 @@ void Application::AutoStart() {
 
 void Application::UpdateStatusPanels() {
   DeviceStatus devices;
-  if (artnet_ && artnet_->SocketReady())
-    devices.Net = artnet_->NodeCount() > 0 ? NetState::NodesFound : NetState::NoNodes;
+  if (artnet_) {
+    const ArtnetHealth health = artnet_->Health();
+    devices.Net = NetStateOf(health, artnet_->NodeCount());
+    const ArtnetSocketError failure = CurrentArtnetFailure(health);
+    if (!(failure == reportedNetFailure_) && !failure.ok()) host_.Report(ArtnetFailureLine(health));
+    reportedNetFailure_ = failure;
+  }
   OutputStatus output;
   output.Hold = engine_->OutputHold();
   output.AcceptTimer = mailbox_.AcceptTimer;

@@ -8,6 +8,7 @@ std::string DeviceStatusText(const DeviceStatus& s) {
     case NetState::NodesFound: text += "OK"; break;
     case NetState::NoNodes: text += "--"; break;
     case NetState::NotReady: text += "NG"; break;
+    case NetState::SendFailing: text += "ER"; break;
   }
   text += "/ COM:";
   text += s.OpenSerialPorts > 0 ? std::to_string(s.OpenSerialPorts) : "-";

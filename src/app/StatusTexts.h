@@ -4,7 +4,8 @@
 
 namespace qzt {
 
-enum class NetState { NotReady, NoNodes, NodesFound };
+// SendFailing: the socket is open but its last send failed ("ER").
+enum class NetState { NotReady, NoNodes, NodesFound, SendFailing };
 enum class ContactCardKind { None, Pci, Usb };
 
 struct DeviceStatus {

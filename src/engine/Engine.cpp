@@ -80,10 +80,11 @@ void Engine::SetChasePartCount(int count) {
 
 // ---------------------------------------------------------------- the cycle
 
-void Engine::StartTicks() {
+int64_t Engine::StartTicks() {
   std::lock_guard<std::mutex> lock(mutex_);
   timeBaseMs_ = clock_.MonotonicMs();
   lastTick_ = 0;
+  return timeBaseMs_;
 }
 
 WallTime Engine::ReadWallTime() {

@@ -34,8 +34,9 @@ class Engine {
   void SetRandomSource(ChaseRandomSource* source);
   void SetChasePartCount(int count);
 
-  // The clock's current monotonic time becomes tick 0 again (call when the cycle starts).
-  void StartTicks();
+  // The clock's current monotonic time becomes tick 0 again (call when the cycle starts);
+  // returns it, so that the caller can start its frames on the same grid.
+  int64_t StartTicks();
 
   // --- the Art-Net thread ---
   // One engine cycle; writes the 512 bytes of out when a frame is composed.

@@ -75,6 +75,26 @@ LocalIpChoice ChooseLocalIp(const HostAddressTable& table) {
   return choice;
 }
 
+namespace {
+
+constexpr uint32_t kLimitedBroadcast = 0xFFFFFFFF;
+
+bool Carries(const HostAddress& a, uint32_t destination) {
+  if (destination == kLimitedBroadcast) return (a.address >> 24) != 127;
+  return (a.address & a.netmask) == (destination & a.netmask);
+}
+
+}  // namespace
+
+std::optional<uint32_t> AddressTowards(const HostAddressTable& table, uint32_t bindIp,
+                                       uint32_t destination) {
+  for (const HostAddress& a : table.addresses) {
+    if (bindIp != 0 && a.address != bindIp) continue;
+    if (Carries(a, destination)) return a.address;
+  }
+  return std::nullopt;
+}
+
 SenderNetworks SenderNetworks::AttachedTo(const HostAddressTable& table) {
   SenderNetworks networks;
   networks.Add(0x7F000000, 0xFF000000);

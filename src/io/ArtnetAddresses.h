@@ -40,6 +40,13 @@ struct LocalIpChoice {
 // Art-Net network); else 127.0.0.1 (not on it either).
 LocalIpChoice ChooseLocalIp(const HostAddressTable& table);
 
+// The host address that reaches `destination` without a gateway (the node's socket never
+// routes): the first address whose network holds the destination (for 255.255.255.255 the
+// first address not on loopback). With `bindIp` other than 0.0.0.0 only that address counts.
+// Nullopt when no interface reaches it.
+std::optional<uint32_t> AddressTowards(const HostAddressTable& table, uint32_t bindIp,
+                                       uint32_t destination);
+
 // The networks whose senders are heard. Holds a fixed number of networks so that testing a
 // sender never allocates.
 class SenderNetworks {

@@ -14,7 +14,7 @@ constexpr uint16_t kOpPollReply = 0x2100;
 constexpr uint16_t kOpDmx = 0x5000;
 
 constexpr size_t kArtPollSize = 18;
-constexpr size_t kArtDmxHeaderSize = 18;
+constexpr size_t kArtDmxHeaderSize = 18;  // up to the data
 constexpr size_t kDmxChannels = 512;
 constexpr size_t kArtDmxSize = kArtDmxHeaderSize + kDmxChannels;  // 530
 constexpr size_t kArtPollReplySize = 240;
@@ -26,6 +26,48 @@ constexpr size_t kArtnetMinSize = 14;
 constexpr size_t kShortNameSize = 18;
 constexpr size_t kLongNameSize = 64;
 constexpr size_t kNodeReportSize = 64;
+
+// Where the fields lie in the packets this node sends and reads. The same table serves the
+// builders, the parsers, the node and the tests that make datagrams of other nodes.
+namespace artnet_field {
+constexpr size_t kId = 0;          // "Art-Net" and a NUL
+constexpr size_t kOpCode = 8;      // little-endian
+constexpr size_t kProtVerHi = 10;  // ArtPoll, ArtDmx
+constexpr size_t kProtVerLo = 11;
+// ArtPoll
+constexpr size_t kPollFlags = 12;
+// ArtDmx
+constexpr size_t kDmxSubUni = 14;
+constexpr size_t kDmxNet = 15;
+constexpr size_t kDmxLength = 16;  // big-endian
+constexpr size_t kDmxData = 18;
+// ArtPollReply
+constexpr size_t kReplyIp = 10;  // four bytes, network order
+constexpr size_t kReplyPort = 14;  // little-endian
+constexpr size_t kReplyNetSwitch = 18;
+constexpr size_t kReplySubSwitch = 19;
+constexpr size_t kReplyOem = 20;  // big-endian: OemHi, Oem
+constexpr size_t kReplyShortName = 26;
+constexpr size_t kReplyLongName = 44;
+constexpr size_t kReplyNodeReport = 108;
+constexpr size_t kReplyNumPorts = 172;  // big-endian: NumPortsHi, NumPortsLo
+constexpr size_t kReplyPortTypes = 174;
+constexpr size_t kReplyGoodInput = 178;
+constexpr size_t kReplySwIn = 186;
+constexpr size_t kReplySwOut = 190;
+}  // namespace artnet_field
+
+// 16-bit fields: Art-Net writes some low byte first and some high byte first.
+inline void PutLe16(uint8_t* at, uint16_t value) {
+  at[0] = value & 0xFF;
+  at[1] = value >> 8;
+}
+inline void PutBe16(uint8_t* at, uint16_t value) {
+  at[0] = value >> 8;
+  at[1] = value & 0xFF;
+}
+inline uint16_t GetLe16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+inline uint16_t GetBe16(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); }
 
 using ArtPollPacket = std::array<uint8_t, kArtPollSize>;
 using ArtDmxPacket = std::array<uint8_t, kArtDmxSize>;
@@ -45,7 +87,7 @@ ArtPollPacket MakeArtPoll();
 ArtDmxPacket MakeArtDmx(uint32_t portAddress);
 // Rewrites Net and SubUni of an ArtDmx packet.
 void SetArtDmxPortAddress(ArtDmxPacket& packet, uint32_t portAddress);
-inline uint8_t* ArtDmxData(ArtDmxPacket& packet) { return packet.data() + kArtDmxHeaderSize; }
+inline uint8_t* ArtDmxData(ArtDmxPacket& packet) { return packet.data() + artnet_field::kDmxData; }
 
 // ArtPollReply announcing `localIp` (host order), OEM 0x0002, node report "OK", no ports.
 ArtPollReplyPacket MakeArtPollReply(uint32_t localIp);

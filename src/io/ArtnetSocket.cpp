@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <system_error>
 
 namespace qzt {
 namespace {
@@ -20,26 +21,47 @@ sockaddr_in MakeAddress(uint32_t ip, uint16_t port) {
   return address;
 }
 
+const char* StepName(ArtnetSocketStep step) {
+  switch (step) {
+    case ArtnetSocketStep::None: return "";
+    case ArtnetSocketStep::Create: return "socket";
+    case ArtnetSocketStep::Broadcast: return "SO_BROADCAST";
+    case ArtnetSocketStep::DontRoute: return "SO_DONTROUTE";
+    case ArtnetSocketStep::Bind: return "bind";
+    case ArtnetSocketStep::Send: return "sendto";
+  }
+  return "?";
+}
+
 }  // namespace
+
+std::string DescribeSocketError(const ArtnetSocketError& failure) {
+  if (failure.ok()) return {};
+  return std::string(StepName(failure.step)) + ": " +
+         std::generic_category().message(failure.error) + " (errno " +
+         std::to_string(failure.error) + ")";
+}
 
 UdpArtnetSocket::~UdpArtnetSocket() { Close(); }
 
-ArtnetSocket::OpenResult UdpArtnetSocket::Open(uint32_t bindIp, uint16_t port) {
+ArtnetSocketError UdpArtnetSocket::Open(uint32_t bindIp, uint16_t port) {
   Close();
+  auto fail = [this](ArtnetSocketStep step) {
+    ArtnetSocketError failure{step, errno};
+    Close();
+    return failure;
+  };
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd_ < 0) return OpenResult::CreateFailed;
+  if (fd_ < 0) return fail(ArtnetSocketStep::Create);
   const int on = 1;
-  if (::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
-      ::setsockopt(fd_, SOL_SOCKET, SO_DONTROUTE, &on, sizeof on) != 0) {
-    Close();
-    return OpenResult::CreateFailed;
-  }
+  if (::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+    return fail(ArtnetSocketStep::Broadcast);
+  if (::setsockopt(fd_, SOL_SOCKET, SO_DONTROUTE, &on, sizeof on) != 0)
+    return fail(ArtnetSocketStep::DontRoute);
   sockaddr_in address = MakeAddress(bindIp, port);
-  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    Close();
-    return OpenResult::BindFailed;
-  }
-  return OpenResult::Bound;
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return fail(ArtnetSocketStep::Bind);
+  return {};
 }
 
 void UdpArtnetSocket::Close() {
@@ -47,12 +69,14 @@ void UdpArtnetSocket::Close() {
   fd_ = -1;
 }
 
-void UdpArtnetSocket::SendTo(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) {
-  if (fd_ < 0) return;
+int UdpArtnetSocket::SendTo(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) {
+  if (fd_ < 0) return EBADF;
   sockaddr_in address = MakeAddress(ip, port);
   // MSG_DONTROUTE as well as SO_DONTROUTE: a send must never take a gateway.
-  (void)::sendto(fd_, data, size, MSG_DONTROUTE, reinterpret_cast<const sockaddr*>(&address),
-                 sizeof address);
+  ssize_t sent = ::sendto(fd_, data, size, MSG_DONTROUTE,
+                          reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (sent < 0) return errno;
+  return static_cast<size_t>(sent) == size ? 0 : EMSGSIZE;
 }
 
 bool UdpArtnetSocket::WaitReadable(std::chrono::nanoseconds timeout) {

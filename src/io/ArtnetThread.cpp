@@ -28,6 +28,10 @@ bool SameName(const uint8_t* a, const uint8_t* b, size_t width) {
 
 }  // namespace
 
+std::string ArtnetUnreachableNotice(uint32_t destination) {
+  return "Art-Net の送信先 " + FormatIpv4(destination) + " に届くインターフェースがありません";
+}
+
 TArtnetThread::TArtnetThread(const ArtnetSettings& settings, ArtnetSocket& socket,
                              ArtnetClock& clock, const HostAddressTable& hosts)
     : settings_(settings),
@@ -41,10 +45,8 @@ TArtnetThread::TArtnetThread(const ArtnetSettings& settings, ArtnetSocket& socke
     outUniverse_[i] = static_cast<uint32_t>(i);
   }
 
-  LocalIpChoice choice = ChooseLocalIp(hosts);
-  localIp_ = choice.ip;
+  CheckAddresses(hosts);
   localIpText_ = FormatIpv4(localIp_);
-  if (!choice.onArtnetNetwork && !settings_.DebugMode) initError_ = kArtnetNoAddressError;
 
   for (int i = 0; i < kMaxPorts; ++i) dmx_[i] = MakeArtDmx(outUniverse_[i]);
   pollReply_ = MakeArtPollReply(localIp_);
@@ -54,13 +56,13 @@ TArtnetThread::TArtnetThread(const ArtnetSettings& settings, ArtnetSocket& socke
   std::optional<SenderNetworks> listed;
   if (!settings_.InputSenders.empty()) listed = SenderNetworks::Parse(settings_.InputSenders);
   senders_ = listed ? *listed : SenderNetworks::AttachedTo(hosts);
-
-  OpenSocket();
 }
 
 TArtnetThread::~TArtnetThread() { Terminate(); }
 
-void TArtnetThread::OpenSocket() {
+void TArtnetThread::CheckAddresses(const HostAddressTable& hosts) {
+  const LocalIpChoice choice = ChooseLocalIp(hosts);
+  localIp_ = choice.ip;
   std::optional<uint32_t> destination =
       settings_.Destination.empty()
           ? std::optional<uint32_t>(settings_.DebugMode ? kDebugDestination : kDefaultDestination)
@@ -72,72 +74,95 @@ void TArtnetThread::OpenSocket() {
     initError_ = kArtnetSocketError;
     return;
   }
+  addressesReadable_ = true;
   destinationIp_ = *destination;
   bindIp_ = *bind;
-  switch (socket_.Open(bindIp_, kArtnetPort)) {
-    case ArtnetSocket::OpenResult::Bound:
-      socketReady_ = true;
-      break;
-    case ArtnetSocket::OpenResult::CreateFailed:
-      initError_ = kArtnetSocketError;
-      break;
-    case ArtnetSocket::OpenResult::BindFailed:
-      break;  // shown only as the "NG" status
+
+  // The 2.x.x.x rule belongs to the default destination. A destination or bind address set
+  // on purpose names its own network: there only a missing route is worth a notice, and the
+  // node announces the address it sends from.
+  const bool explicitAddresses = !settings_.Destination.empty() || bindIp_ != 0;
+  if (!explicitAddresses) {
+    if (!choice.onArtnetNetwork && !settings_.DebugMode) initError_ = kArtnetNoAddressError;
+    return;
   }
+  std::optional<uint32_t> sender = AddressTowards(hosts, bindIp_, destinationIp_);
+  if (!sender) startupNotice_ = ArtnetUnreachableNotice(destinationIp_);
+  if (bindIp_ != 0)
+    localIp_ = bindIp_;
+  else if (sender)
+    localIp_ = *sender;
 }
 
-void TArtnetThread::Start() {
-  if (thread_.joinable()) return;
+void TArtnetThread::OpenSocket() {
+  socketReady_ = false;
+  if (!addressesReadable_) return;
+  openError_ = socket_.Open(bindIp_, kArtnetPort);
+  if (openError_.ok()) {
+    socketReady_ = true;
+    return;
+  }
+  // A socket that cannot be made is the start-up error; a failed bind shows only as the
+  // status and the log.
+  if (openError_.step != ArtnetSocketStep::Bind) initError_ = kArtnetSocketError;
+}
+
+bool TArtnetThread::Start(std::optional<TimePoint> gridOrigin) {
+  if (thread_.joinable()) return socketReady_;
   terminate_ = false;
+  BeginLoop(gridOrigin);
   thread_ = std::thread([this] {
-    RaiseThreadPriority();
-    BeginLoop();
+    // Best effort: without the right to raise it the thread keeps normal priority.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -5);
     while (!terminate_.load()) LoopOnce();
   });
+  RequestRealtime();
+  return socketReady_;
 }
 
-void TArtnetThread::RaiseThreadPriority() {
-  // Best effort: without the right to raise it the thread keeps normal priority.
-  if (settings_.RealtimePriority >= 1 && settings_.RealtimePriority <= 99) {
-    sched_param param{};
-    param.sched_priority = settings_.RealtimePriority;
-    if (::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) == 0) return;
-  }
-  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -5);
+void TArtnetThread::RequestRealtime() {
+  realtimeError_ = 0;
+  if (settings_.RealtimePriority < 1 || settings_.RealtimePriority > 99) return;
+  sched_param param{};
+  param.sched_priority = settings_.RealtimePriority;
+  realtimeError_ = ::pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
 }
 
 void TArtnetThread::Terminate() {
   terminate_ = true;
   if (thread_.joinable()) thread_.join();
   socket_.Close();
+  socketReady_ = false;
 }
 
-void TArtnetThread::BeginLoop() {
-  TimePoint now = clock_.Now();
-  lastFrame_ = now;
+bool TArtnetThread::BeginLoop(std::optional<TimePoint> gridOrigin) {
+  OpenSocket();
+  const TimePoint now = clock_.Now();
+  nextFrame_ = gridOrigin.value_or(now) + std::chrono::milliseconds(FramePeriodMs);
   lastPoll_ = now;
   frameCount_ = 0;
-  if (!socketReady_) return;
+  if (!socketReady_) return false;
   for (int i = 0; i < outputPorts_; ++i) {
     if (outEnabled_[i]) SendOutput(i, true);
   }
+  return true;
 }
 
 void TArtnetThread::LoopOnce() {
   using std::chrono::milliseconds;
   const TimePoint now = clock_.Now();
-  const TimePoint frameDue = lastFrame_ + milliseconds(FramePeriodMs);
   const TimePoint pollDue = lastPoll_ + milliseconds(PollPeriodMs);
-  if (now >= frameDue) {
-    RunFrame(now);
+  if (now >= nextFrame_) {
+    RunFrame();
+    AdvanceGrid(now);
     return;
   }
   if (now >= pollDue) {
-    if (socketReady_) socket_.SendTo(poll_.data(), poll_.size(), destinationIp_, kArtnetPort);
+    if (socketReady_) Send(poll_.data(), poll_.size());
     lastPoll_ = now;
     return;
   }
-  const TimePoint deadline = std::min(frameDue, pollDue);
+  const TimePoint deadline = std::min(nextFrame_, pollDue);
   if (!socketReady_) {
     clock_.SleepUntil(deadline);
     return;
@@ -145,7 +170,17 @@ void TArtnetThread::LoopOnce() {
   if (socket_.WaitReadable(deadline - now)) ReceivePending();
 }
 
-void TArtnetThread::RunFrame(TimePoint frameStart) {
+void TArtnetThread::AdvanceGrid(TimePoint now) {
+  const auto period = std::chrono::milliseconds(FramePeriodMs);
+  nextFrame_ += period;
+  const auto behind = now - nextFrame_;
+  if (behind < kCatchUpFrames * period) return;
+  // A stall: the frames it missed are not sent in a burst; the grid goes on from its first
+  // point after now, so it stays in step with the engine's ticks.
+  nextFrame_ += (behind / period + 1) * period;
+}
+
+void TArtnetThread::RunFrame() {
   ++frameCount_;
   const bool refresh = frameCount_ % (RefreshPeriodMs / FramePeriodMs) == 0;
   if (onFrame_) onFrame_(outData_.data());
@@ -163,7 +198,30 @@ void TArtnetThread::RunFrame(TimePoint frameStart) {
     std::memset(inData_.data(), 0, inputPorts_ * kDmxChannels);
   }
   if (onInput_) onInput_(inData_.data());
-  lastFrame_ = frameStart;
+}
+
+void TArtnetThread::Send(const uint8_t* data, size_t size) {
+  const int error = socket_.SendTo(data, size, destinationIp_, kArtnetPort);
+  if (error == 0) {
+    sendFailing_.store(false, std::memory_order_relaxed);
+    return;
+  }
+  lastSendErrno_.store(error, std::memory_order_relaxed);
+  sendFailures_.fetch_add(1, std::memory_order_relaxed);
+  sendFailing_.store(true, std::memory_order_relaxed);
+}
+
+ArtnetHealth TArtnetThread::Health() const {
+  ArtnetHealth health;
+  health.socketReady = socketReady_.load();
+  health.sendFailing = sendFailing_.load(std::memory_order_relaxed);
+  health.sendFailures = sendFailures_.load(std::memory_order_relaxed);
+  const int sendErrno = lastSendErrno_.load(std::memory_order_relaxed);
+  if (!health.socketReady && !openError_.ok())
+    health.lastError = openError_;
+  else if (sendErrno != 0)
+    health.lastError = ArtnetSocketError{ArtnetSocketStep::Send, sendErrno};
+  return health;
 }
 
 void TArtnetThread::SendOutput(int port, bool always) {
@@ -173,7 +231,7 @@ void TArtnetThread::SendOutput(int port, bool always) {
   if (!always && std::memcmp(ArtDmxData(packet), levels, kDmxChannels) == 0) return;
   SetArtDmxPortAddress(packet, outUniverse_[port]);
   std::memcpy(ArtDmxData(packet), levels, kDmxChannels);
-  socket_.SendTo(packet.data(), packet.size(), destinationIp_, kArtnetPort);
+  Send(packet.data(), packet.size());
 }
 
 void TArtnetThread::ReceivePending() {
@@ -228,7 +286,9 @@ void TArtnetThread::HandlePollReply(const uint8_t* data, size_t size) {
   if (!ParseArtPollReply(data, size, reply)) return;
   {
     std::lock_guard<std::mutex> lock(replyMutex_);
-    if (SameName(reply.shortName, pollReply_.data() + 26, kShortNameSize)) return;
+    if (SameName(reply.shortName, pollReply_.data() + artnet_field::kReplyShortName,
+                 kShortNameSize))
+      return;
   }
 
   std::array<uint32_t, kMaxPorts> ins{};
@@ -256,7 +316,7 @@ void TArtnetThread::HandlePollReply(const uint8_t* data, size_t size) {
 
 void TArtnetThread::SendPollReply() {
   std::lock_guard<std::mutex> lock(replyMutex_);
-  socket_.SendTo(pollReply_.data(), pollReply_.size(), destinationIp_, kArtnetPort);
+  Send(pollReply_.data(), pollReply_.size());
 }
 
 void TArtnetThread::SetNodeNames(std::string_view shortName, std::string_view longName) {
@@ -265,7 +325,7 @@ void TArtnetThread::SetNodeNames(std::string_view shortName, std::string_view lo
 }
 
 void TArtnetThread::SendPoll() {
-  if (socketReady_) socket_.SendTo(poll_.data(), poll_.size(), destinationIp_, kArtnetPort);
+  if (socketReady_) Send(poll_.data(), poll_.size());
 }
 
 void TArtnetThread::ListNodes(std::vector<std::string>& lines) {

@@ -5,6 +5,12 @@
 // keeps the table of the nodes that answered. Before each frame it calls OnFrame, which
 // composes the levels into the output area; after it, OnInput with the received universes.
 //
+// Frames follow a fixed grid: each deadline is the previous one plus 20 ms, so wake-up
+// latency never adds up and the frame count keeps step with the engine's 20 ms ticks (the
+// app starts the grid at the engine's tick 0). A frame that comes late is followed by the
+// missed ones at once; after a stall of more than kCatchUpFrames frames the missed frames
+// are dropped and the grid goes on from its next point after now, still in step.
+//
 // Between frames the thread sleeps in poll() until the next deadline (frame or poll), so it
 // wakes for datagrams and deadlines only. The socket and the clock come from outside so that
 // tests can drive the loop by hand: BeginLoop() once, then LoopOnce() as time is stepped.
@@ -13,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,7 +49,9 @@ struct ArtnetSettings {
   std::string InputSenders;
   // The thread runs above normal priority: nice -5 when the system allows it. With 1..99 it
   // asks for real-time scheduling (SCHED_FIFO) at that priority instead, for machines where
-  // frames must stay on time under load (key ArtnetRealtimePriority; 0 = off).
+  // frames must stay on time under load (key ArtnetRealtimePriority; 0 = off). Needs
+  // CAP_SYS_NICE or an rtprio limit of at least that priority; refused, the thread keeps the
+  // raised normal priority and RealtimeError() tells why.
   int RealtimePriority = 0;
 };
 
@@ -50,6 +59,17 @@ inline constexpr const char* kArtnetNoAddressError =
     "Art-Net 用のIPアドレス(2.x.x.x)に設定されていません。";
 inline constexpr const char* kArtnetSocketError = "ソケットの初期化に失敗しました";
 inline constexpr const char* kArtnetInitErrorCaption = "ArtNet初期化エラー";
+// The start-up notice when an explicitly set destination is on no attached network.
+std::string ArtnetUnreachableNotice(uint32_t destination);
+
+// How the node's network is doing, for the status line and the log.
+struct ArtnetHealth {
+  bool socketReady = false;
+  bool sendFailing = false;    // the last send failed
+  uint64_t sendFailures = 0;   // failed sends since construction
+  // The failed open, else the last failed send; kept after sends succeed again.
+  ArtnetSocketError lastError;
+};
 
 class TArtnetThread {
  public:
@@ -58,6 +78,8 @@ class TArtnetThread {
   static constexpr uint32_t FramePeriodMs = 20;
   static constexpr uint32_t RefreshPeriodMs = 1500;
   static constexpr uint32_t PollPeriodMs = 2000;
+  // A loop this many frames behind drops the missed frames instead of sending them at once.
+  static constexpr int kCatchUpFrames = 4;
   // Frames an input universe stays alive after its last data: 6 s.
   static constexpr int32_t kInTimeoutFrames = (1000 / FramePeriodMs) * 6;
   static constexpr size_t kReceiveBufferSize = 2048;
@@ -65,8 +87,11 @@ class TArtnetThread {
   using FrameCallback = std::function<void(uint8_t* outData)>;       // kAreaSize bytes
   using InputCallback = std::function<void(const uint8_t* inData)>;  // kAreaSize bytes
 
-  // Runs the start-up of the node: chooses LocalIp from `hosts`, builds the packets, names
-  // the node "PNX_Application" and opens `socket`. Failures leave their text in InitError().
+  // Prepares the node without touching the network: chooses LocalIp from `hosts`, checks
+  // the addresses, builds the packets and names the node "PNX_Application". With the
+  // default destination a host without a 2.x.x.x address leaves its text in InitError();
+  // with an explicit destination or bind address one that no interface reaches leaves
+  // StartupNotice().
   TArtnetThread(const ArtnetSettings& settings, ArtnetSocket& socket, ArtnetClock& clock,
                 const HostAddressTable& hosts);
   ~TArtnetThread();
@@ -77,13 +102,18 @@ class TArtnetThread {
   void SetOnFrame(FrameCallback callback) { onFrame_ = std::move(callback); }
   void SetOnInput(InputCallback callback) { onInput_ = std::move(callback); }
 
-  void Start();
+  // Opens the socket and runs the loop on the node's own thread, frames due 20 ms after
+  // `gridOrigin` (default: now) and every 20 ms from there. The loop runs even when the
+  // socket fails (the engine keeps its timing); the result tells whether the socket is ready.
+  bool Start(std::optional<ArtnetClock::TimePoint> gridOrigin = std::nullopt);
   // Asks the loop to end, waits for it (at most one frame period plus the callbacks) and
-  // closes the socket.
+  // closes the socket. Start() may follow and opens it again.
   void Terminate();
+  bool Running() const { return thread_.joinable(); }
 
-  // The thread's body, for tests that drive the loop by hand instead of Start().
-  void BeginLoop();
+  // The thread's body, for tests that drive the loop by hand instead of Start(): BeginLoop
+  // opens the socket like Start() and sends the first output.
+  bool BeginLoop(std::optional<ArtnetClock::TimePoint> gridOrigin = std::nullopt);
   void LoopOnce();
 
   // --- calls from any thread ---
@@ -107,7 +137,8 @@ class TArtnetThread {
   void SetOutEnabled(int port, bool enabled);
   bool InReceived(int port) const;
 
-  bool SocketReady() const { return socketReady_; }
+  bool SocketReady() const { return socketReady_.load(); }
+  ArtnetHealth Health() const;
   bool DebugMode() const { return settings_.DebugMode; }
   uint32_t LocalIp() const { return localIp_; }  // host order
   const std::string& LocalIpText() const { return localIpText_; }
@@ -116,14 +147,21 @@ class TArtnetThread {
   // --- main thread only ---
   const std::string& InitError() const { return initError_; }
   void ClearInitError() { initError_.clear(); }
+  const std::string& StartupNotice() const { return startupNotice_; }
+  const ArtnetSettings& Settings() const { return settings_; }
+  // 0, or the errno with which the last Start() was refused real-time scheduling.
+  int RealtimeError() const { return realtimeError_; }
 
  private:
   using TimePoint = ArtnetClock::TimePoint;
 
+  void CheckAddresses(const HostAddressTable& hosts);
   void OpenSocket();
-  void RaiseThreadPriority();
-  void RunFrame(TimePoint frameStart);
+  void RequestRealtime();
+  void AdvanceGrid(TimePoint now);
+  void RunFrame();
   void SendOutput(int port, bool always);
+  void Send(const uint8_t* data, size_t size);
   void ReceivePending();
   void HandleDatagram(const uint8_t* data, size_t size);
   void HandleDmx(const uint8_t* data, size_t size);
@@ -137,13 +175,22 @@ class TArtnetThread {
   const int outputPorts_;
   const int inputPorts_;
 
-  bool socketReady_ = false;
+  std::atomic<bool> socketReady_{false};
   uint32_t localIp_ = kLoopbackIp;
   std::string localIpText_;
+  bool addressesReadable_ = false;
   uint32_t destinationIp_ = 0;
   uint32_t bindIp_ = 0;
   SenderNetworks senders_;
   std::string initError_;
+  std::string startupNotice_;
+  ArtnetSocketError openError_;  // written only while the loop does not run
+  int realtimeError_ = 0;
+
+  // Sends fail on any thread.
+  std::atomic<bool> sendFailing_{false};
+  std::atomic<uint64_t> sendFailures_{0};
+  std::atomic<int> lastSendErrno_{0};
 
   // Written by any thread, read by the loop.
   std::array<std::atomic<uint32_t>, kMaxPorts> inUniverse_{};
@@ -168,7 +215,7 @@ class TArtnetThread {
   std::array<uint8_t, kAreaSize> inData_{};
   std::array<int32_t, kMaxPorts> inTimeout_{};
   std::array<uint8_t, kReceiveBufferSize> receiveBuffer_{};
-  TimePoint lastFrame_{};
+  TimePoint nextFrame_{};  // the grid point of the next frame
   TimePoint lastPoll_{};
   uint32_t frameCount_ = 0;
 

@@ -12,6 +12,32 @@ HostAddressTable Hosts(std::initializer_list<const char*> addresses) {
   return table;
 }
 
+TEST(ArtnetAddresses, ADestinationIsReachedOnlyFromTheNetworkHoldingIt) {
+  // /24 networks: 127.0.0.1, 192.168.1.10 and 10.0.0.5.
+  const HostAddressTable hosts = Hosts({"127.0.0.1", "192.168.1.10", "10.0.0.5"});
+  struct Case {
+    const char* destination;
+    const char* bind;
+    const char* sender;  // "" when nothing reaches it
+  };
+  const Case cases[] = {
+      {"192.168.1.255", "0.0.0.0", "192.168.1.10"},
+      {"10.0.0.77", "0.0.0.0", "10.0.0.5"},
+      {"2.255.255.255", "0.0.0.0", ""},
+      {"10.0.1.255", "0.0.0.0", ""},
+      {"10.0.0.255", "192.168.1.10", ""},  // bound to another interface
+      {"10.0.0.255", "10.0.0.5", "10.0.0.5"},
+      {"255.255.255.255", "0.0.0.0", "192.168.1.10"},  // the first interface past loopback
+      {"127.0.0.255", "0.0.0.0", "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    std::optional<uint32_t> sender =
+        AddressTowards(hosts, *ParseIpv4(c.bind), *ParseIpv4(c.destination));
+    EXPECT_EQ(sender ? FormatIpv4(*sender) : "", c.sender) << c.destination << " from " << c.bind;
+  }
+  EXPECT_FALSE(AddressTowards(Hosts({"127.0.0.1"}), 0, 0xFFFFFFFF));
+}
+
 TEST(ArtnetAddresses, LocalIpPrefersTheArtnetNetwork) {
   struct Case {
     HostAddressTable hosts;

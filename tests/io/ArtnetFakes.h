@@ -1,5 +1,6 @@
 #pragma once
 // A socket and a clock for driving the Art-Net loop by hand.
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -21,24 +22,43 @@ struct Datagram {
 
 class FakeArtnetSocket final : public ArtnetSocket {
  public:
-  OpenResult openResult = OpenResult::Bound;
+  ArtnetSocketError openResult;  // what Open() answers
   int opens = 0;
   uint32_t boundIp = 0xFFFFFFFF;
   uint16_t boundPort = 0;
+  std::chrono::nanoseconds lastWait{-1};  // the time-out of the last WaitReadable
 
-  OpenResult Open(uint32_t bindIp, uint16_t port) override {
+  ArtnetSocketError Open(uint32_t bindIp, uint16_t port) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     ++opens;
     boundIp = bindIp;
     boundPort = port;
+    open_ = openResult.ok();
     return openResult;
   }
-  void Close() override {}
-  void SendTo(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) override {
+  void Close() override {
     std::lock_guard<std::mutex> lock(mutex_);
-    sent_.push_back(Datagram{{data, data + size}, ip, port});
+    open_ = false;
   }
-  bool WaitReadable(std::chrono::nanoseconds) override {
+  // A closed socket fails with EBADF, an open one with the error given to FailSends.
+  int SendTo(const uint8_t* data, size_t size, uint32_t ip, uint16_t port) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_) return EBADF;
+    if (sendError != 0) return sendError;
+    sent_.push_back(Datagram{{data, data + size}, ip, port});
+    return 0;
+  }
+  void FailSends(int error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sendError = error;
+  }
+  bool IsOpen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_;
+  }
+  bool WaitReadable(std::chrono::nanoseconds timeout) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastWait = timeout;
     return !incoming_.empty();
   }
   int Receive(uint8_t* buffer, size_t capacity, uint32_t& senderIp) override {
@@ -66,6 +86,8 @@ class FakeArtnetSocket final : public ArtnetSocket {
 
  private:
   std::mutex mutex_;
+  bool open_ = false;
+  int sendError = 0;
   std::vector<Datagram> sent_;
   std::deque<Datagram> incoming_;
 };

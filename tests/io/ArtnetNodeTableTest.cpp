@@ -8,14 +8,18 @@
 namespace qzt {
 namespace {
 
+namespace f = artnet_field;
+
 struct Reply {
   std::vector<uint8_t> bytes = std::vector<uint8_t>(239, 0);
   Reply(std::initializer_list<uint8_t> ip, const char* shortName, const char* longName = "") {
-    std::memcpy(bytes.data(), "Art-Net", 8);
-    bytes[9] = 0x21;
-    std::copy(ip.begin(), ip.end(), bytes.begin() + 10);
-    std::memcpy(bytes.data() + 26, shortName, std::min<size_t>(strlen(shortName), 18));
-    std::memcpy(bytes.data() + 44, longName, std::min<size_t>(strlen(longName), 64));
+    std::memcpy(bytes.data() + f::kId, "Art-Net", 8);
+    PutLe16(bytes.data() + f::kOpCode, kOpPollReply);
+    std::copy(ip.begin(), ip.end(), bytes.begin() + f::kReplyIp);
+    std::memcpy(bytes.data() + f::kReplyShortName, shortName,
+                std::min<size_t>(strlen(shortName), kShortNameSize));
+    std::memcpy(bytes.data() + f::kReplyLongName, longName,
+                std::min<size_t>(strlen(longName), kLongNameSize));
   }
   ArtPollReplyView View() const {
     ArtPollReplyView view;
@@ -47,14 +51,14 @@ TEST(ArtnetNodeTable, ListsEachAddressOnceAndAtMostFifteenNodes) {
 
 TEST(ArtnetNodeTable, EntryCopiesTheReplyWithNamesAlwaysTerminated) {
   Reply r({10, 20, 30, 40}, "ABCDEFGHIJKLMNOPQRSTU", std::string(64, 'L').c_str());
-  r.bytes[14] = 0x36, r.bytes[15] = 0x19;
-  r.bytes[18] = 3, r.bytes[19] = 4;
-  r.bytes[172] = 0, r.bytes[173] = 4;
-  std::memset(r.bytes.data() + 108, 'R', 64);
+  PutLe16(r.bytes.data() + f::kReplyPort, kArtnetPort);
+  r.bytes[f::kReplyNetSwitch] = 3, r.bytes[f::kReplySubSwitch] = 4;
+  PutBe16(r.bytes.data() + f::kReplyNumPorts, 4);
+  std::memset(r.bytes.data() + f::kReplyNodeReport, 'R', kNodeReportSize);
   for (int b = 0; b < 4; ++b) {
-    r.bytes[174 + b] = static_cast<uint8_t>(b);
-    r.bytes[186 + b] = static_cast<uint8_t>(0x10 + b);
-    r.bytes[190 + b] = static_cast<uint8_t>(0x20 + b);
+    r.bytes[f::kReplyPortTypes + b] = static_cast<uint8_t>(b);
+    r.bytes[f::kReplySwIn + b] = static_cast<uint8_t>(0x10 + b);
+    r.bytes[f::kReplySwOut + b] = static_cast<uint8_t>(0x20 + b);
   }
   ArtNode node = NodeFromReply(r.View(), kOurs);
   EXPECT_EQ(std::vector<uint8_t>(node.Ip, node.Ip + 4), (std::vector<uint8_t>{10, 20, 30, 40}));
@@ -93,10 +97,10 @@ TEST(ArtnetNodeTable, MatchedWhenAPortCarriesOurAddressInTheRightDirection) {
   };
   for (const Case& c : cases) {
     Reply r({2, 0, 0, 7}, "peer");
-    r.bytes[18] = c.net, r.bytes[19] = c.sub;
-    r.bytes[177] = c.portType;  // the last of the four ports
-    r.bytes[189] = c.swIn;
-    r.bytes[193] = c.swOut;
+    r.bytes[f::kReplyNetSwitch] = c.net, r.bytes[f::kReplySubSwitch] = c.sub;
+    r.bytes[f::kReplyPortTypes + 3] = c.portType;  // the last of the four ports
+    r.bytes[f::kReplySwIn + 3] = c.swIn;
+    r.bytes[f::kReplySwOut + 3] = c.swOut;
     EXPECT_EQ(NodeFromReply(r.View(), kOurs).Matched, c.matched ? 1 : 0) << c.what;
   }
 }

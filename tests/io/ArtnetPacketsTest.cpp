@@ -107,7 +107,8 @@ TEST(ArtnetPackets, ArtDmxParsingChecksTheAnnouncedLength) {
   }
 }
 
-// A reply with its fields at the offsets other nodes put them.
+// A reply with its fields at the offsets other nodes put them, written out by hand: the
+// check of the offset table the parser reads with.
 std::vector<uint8_t> PeerReply() {
   std::vector<uint8_t> r(239, 0);
   std::memcpy(r.data(), kId.data(), 8);

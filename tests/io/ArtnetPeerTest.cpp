@@ -63,12 +63,13 @@ class PeerSocket {
   int fd_ = -1;
 };
 
+namespace f = artnet_field;
+
 std::vector<uint8_t> PeerPacket(uint16_t opCode, size_t size) {
   std::vector<uint8_t> bytes(size, 0);
-  std::memcpy(bytes.data(), "Art-Net", 8);
-  bytes[8] = opCode & 0xFF;
-  bytes[9] = opCode >> 8;
-  bytes[11] = 14;
+  std::memcpy(bytes.data() + f::kId, "Art-Net", 8);
+  PutLe16(bytes.data() + f::kOpCode, opCode);
+  bytes[f::kProtVerLo] = 14;
   return bytes;
 }
 
@@ -110,16 +111,22 @@ class ArtnetPeer : public ::testing::Test {
     node->SetOnInput([this](const uint8_t* in) {
       std::lock_guard<std::mutex> lock(inputMutex);
       std::memcpy(input, in, sizeof input);
+      ++frames;
       inputChanged.notify_all();
     });
-    node->Start();
+    ASSERT_TRUE(node->Start());
   }
 
+  // Waits until `done` holds, looking again after every frame.
+  template <class Done>
+  bool WaitForFrame(Done done, milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(inputMutex);
+    return inputChanged.wait_for(lock, timeout, done);
+  }
   // Waits until the input universe 0 satisfies `done`.
   template <class Done>
   bool WaitForInput(Done done, milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(inputMutex);
-    return inputChanged.wait_for(lock, timeout, [&] { return done(input); });
+    return WaitForFrame([&] { return done(input); }, timeout);
   }
 
   std::unique_ptr<TestVeth> veth;
@@ -130,6 +137,7 @@ class ArtnetPeer : public ::testing::Test {
   std::mutex inputMutex;
   std::condition_variable inputChanged;
   uint8_t input[512] = {};
+  int frames = 0;
 };
 
 TEST_F(ArtnetPeer, TsharkReadsOurArtDmxLevels) {
@@ -195,10 +203,10 @@ TEST_F(ArtnetPeer, ArtDmxFromAPeerArrivesThroughOnInput) {
   const uint32_t in = node->InUniverse(0);
   PeerSocket peer;
   std::vector<uint8_t> dmx = PeerPacket(kOpDmx, 530);
-  dmx[14] = PortSubUni(in);
-  dmx[15] = PortNet(in);
-  dmx[16] = 2;
-  for (int i = 0; i < 512; ++i) dmx[18 + i] = static_cast<uint8_t>(255 - i);
+  dmx[f::kDmxSubUni] = PortSubUni(in);
+  dmx[f::kDmxNet] = PortNet(in);
+  PutBe16(dmx.data() + f::kDmxLength, 512);
+  for (int i = 0; i < 512; ++i) dmx[f::kDmxData + i] = static_cast<uint8_t>(255 - i);
   ASSERT_TRUE(peer.SendTo(dmx, "2.255.255.255"));
   EXPECT_TRUE(WaitForInput([](const uint8_t* in) { return in[0] == 255 && in[511] == 0; },
                            seconds(5)));
@@ -206,9 +214,10 @@ TEST_F(ArtnetPeer, ArtDmxFromAPeerArrivesThroughOnInput) {
   EXPECT_EQ(input[100], 155);
 
   // The same through loopback, with only the first 24 levels.
-  dmx[17] = 24, dmx[16] = 0;
-  for (int i = 0; i < 24; ++i) dmx[18 + i] = 42;
-  ASSERT_TRUE(peer.SendTo(std::vector<uint8_t>(dmx.begin(), dmx.begin() + 42), "127.0.0.1"));
+  PutBe16(dmx.data() + f::kDmxLength, 24);
+  for (int i = 0; i < 24; ++i) dmx[f::kDmxData + i] = 42;
+  ASSERT_TRUE(peer.SendTo(std::vector<uint8_t>(dmx.begin(), dmx.begin() + f::kDmxData + 24),
+                          "127.0.0.1"));
   EXPECT_TRUE(WaitForInput([](const uint8_t* in) { return in[23] == 42; }, seconds(5)));
   std::lock_guard<std::mutex> lock(inputMutex);
   EXPECT_EQ(input[0], 42);
@@ -220,24 +229,32 @@ TEST_F(ArtnetPeer, PublicCallsAreSafeWhileTheLoopRuns) {
   StartNode();
   PeerSocket peer;
   std::vector<uint8_t> reply = PeerPacket(kOpPollReply, 239);
-  reply[11] = 0;
-  reply[10] = 2, reply[13] = 9;
-  std::memcpy(reply.data() + 26, "Peer", 4);
+  const uint8_t ip[4] = {2, 0, 0, 9};
+  std::memcpy(reply.data() + f::kReplyIp, ip, 4);
+  std::memcpy(reply.data() + f::kReplyShortName, "Peer", 4);
   std::vector<std::string> lines;
-  bool listed = false;
-  for (int i = 0; i < 200 && !listed; ++i) {
+  // Each round races the main thread's calls against one frame of the loop.
+  for (int i = 0; i < 50; ++i) {
     node->SetNodeNames(i % 2 ? "Morvath/QZT" : "QZT", "Morvath/QZT");
     node->SetOutUniverse(0, static_cast<uint32_t>(i));
     node->SetInUniverse(0, 32);
     node->SendPoll();
     ASSERT_TRUE(peer.SendTo(reply, "127.0.0.1"));
-    std::this_thread::sleep_for(milliseconds(5));
+    int seen = 0;
+    {
+      std::lock_guard<std::mutex> lock(inputMutex);
+      seen = frames;
+    }
+    ASSERT_TRUE(WaitForFrame([&] { return frames > seen; }, seconds(5)));
     if (i % 10 == 0) node->ResetNodes();
     node->ListNodes(lines);
-    listed = !lines.empty() && node->NodeCount() >= 1;
     (void)node->InReceived(0);
+    (void)node->Health();
   }
-  EXPECT_TRUE(listed);
+  node->ResetNodes();
+  ASSERT_TRUE(peer.SendTo(reply, "127.0.0.1"));
+  EXPECT_TRUE(WaitForFrame([&] { return node->NodeCount() >= 1; }, seconds(5)));
+  node->ListNodes(lines);
   EXPECT_EQ(lines, (std::vector<std::string>{"   2.  0.  0.  9 : Peer"}));
 }
 

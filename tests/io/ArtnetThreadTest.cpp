@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ArtnetFakes.h"
+#include "engine/Engine.h"
+#include "showdata/ShowData.h"
 
 namespace qzt {
 namespace {
@@ -24,22 +26,22 @@ HostAddressTable ArtnetHost() {
   return hosts;
 }
 
+namespace f = artnet_field;
+
 std::vector<uint8_t> Header(uint16_t opCode, size_t size) {
   std::vector<uint8_t> bytes(size, 0);
-  std::memcpy(bytes.data(), "Art-Net", 8);
-  bytes[8] = opCode & 0xFF;
-  bytes[9] = opCode >> 8;
-  bytes[11] = 14;
+  std::memcpy(bytes.data() + f::kId, "Art-Net", 8);
+  PutLe16(bytes.data() + f::kOpCode, opCode);
+  bytes[f::kProtVerLo] = 14;
   return bytes;
 }
 
 std::vector<uint8_t> Dmx(uint32_t portAddress, uint16_t length, size_t dataBytes, uint8_t fill) {
-  std::vector<uint8_t> bytes = Header(kOpDmx, 18 + dataBytes);
-  bytes[14] = PortSubUni(portAddress);
-  bytes[15] = PortNet(portAddress);
-  bytes[16] = length >> 8;
-  bytes[17] = length & 0xFF;
-  std::memset(bytes.data() + 18, fill, dataBytes);
+  std::vector<uint8_t> bytes = Header(kOpDmx, f::kDmxData + dataBytes);
+  bytes[f::kDmxSubUni] = PortSubUni(portAddress);
+  bytes[f::kDmxNet] = PortNet(portAddress);
+  PutBe16(bytes.data() + f::kDmxLength, length);
+  std::memset(bytes.data() + f::kDmxData, fill, dataBytes);
   return bytes;
 }
 
@@ -47,14 +49,15 @@ std::vector<uint8_t> Dmx(uint32_t portAddress, uint16_t length, size_t dataBytes
 std::vector<uint8_t> InputNodeReply(const char* shortName, uint32_t inputAddress, bool dataGood,
                                     uint8_t lastOctet = 9) {
   std::vector<uint8_t> bytes = Header(kOpPollReply, 239);
-  bytes[10] = 2, bytes[11] = 0, bytes[13] = lastOctet;
-  bytes[18] = PortNet(inputAddress);
-  bytes[19] = PortSubNet(inputAddress);
-  std::memcpy(bytes.data() + 26, shortName, strlen(shortName));
-  bytes[173] = 1;
-  bytes[174] = 0x40;
-  bytes[178] = dataGood ? 0x80 : 0x00;
-  bytes[186] = PortUniverse(inputAddress);
+  const uint8_t ip[4] = {2, 0, 0, lastOctet};
+  std::memcpy(bytes.data() + f::kReplyIp, ip, 4);
+  bytes[f::kReplyNetSwitch] = PortNet(inputAddress);
+  bytes[f::kReplySubSwitch] = PortSubNet(inputAddress);
+  std::memcpy(bytes.data() + f::kReplyShortName, shortName, strlen(shortName));
+  PutBe16(bytes.data() + f::kReplyNumPorts, 1);
+  bytes[f::kReplyPortTypes] = 0x40;
+  bytes[f::kReplyGoodInput] = dataGood ? 0x80 : 0x00;
+  bytes[f::kReplySwIn] = PortUniverse(inputAddress);
   return bytes;
 }
 
@@ -95,7 +98,7 @@ class ArtnetLoop : public ::testing::Test {
   }
   void Begin(ArtnetSettings settings = {}) {
     Make(settings);
-    node->BeginLoop();
+    ASSERT_TRUE(node->BeginLoop());
   }
   // Steps the clock by 1 ms at a time; each step lets the loop run until it has nothing due.
   void RunMs(int ms) {
@@ -110,11 +113,14 @@ TEST_F(ArtnetLoop, StartUpChoosesAddressesAndReportsFailures) {
   struct Case {
     const char* what;
     bool debug;
+    const char* destination;
+    const char* bind;
     HostAddressTable hosts;
-    ArtnetSocket::OpenResult open;
+    ArtnetSocketError open;
     const char* localIp;
-    uint32_t destination;
-    const char* error;
+    uint32_t destinationIp;
+    std::string error;   // the start-up box
+    std::string notice;  // the status line
     bool ready;
   };
   HostAddressTable onlyLoopback;
@@ -123,28 +129,52 @@ TEST_F(ArtnetLoop, StartUpChoosesAddressesAndReportsFailures) {
   HostAddressTable mixed;
   mixed.readable = true;
   mixed.addresses = {{0xC0A8010A, 0xFFFFFF00}, {0x02000005, 0xFF000000}};
-  using R = ArtnetSocket::OpenResult;
+  using S = ArtnetSocketStep;
+  const ArtnetSocketError bound;
+  const std::string unreachable10 = ArtnetUnreachableNotice(0x0A0000FF);
   const Case cases[] = {
-      {"2.x host", false, mixed, R::Bound, "2.0.0.5", 0x02FFFFFF, "", true},
-      {"no 2.x address", false, onlyLoopback, R::Bound, "127.0.0.1", 0x02FFFFFF,
-       kArtnetNoAddressError, true},
-      {"debug mode", true, onlyLoopback, R::Bound, "127.0.0.1", 0xC0A80BFF, "", true},
-      {"debug mode on 2.x", true, mixed, R::Bound, "2.0.0.5", 0xC0A80BFF, "", true},
-      {"socket not created", false, mixed, R::CreateFailed, "2.0.0.5", 0x02FFFFFF,
-       kArtnetSocketError, false},
-      {"bind failed", false, mixed, R::BindFailed, "2.0.0.5", 0x02FFFFFF, "", false},
+      {"2.x host", false, "", "0.0.0.0", mixed, bound, "2.0.0.5", 0x02FFFFFF, "", "", true},
+      {"no 2.x address", false, "", "0.0.0.0", onlyLoopback, bound, "127.0.0.1", 0x02FFFFFF,
+       kArtnetNoAddressError, "", true},
+      {"debug mode", true, "", "0.0.0.0", onlyLoopback, bound, "127.0.0.1", 0xC0A80BFF, "", "",
+       true},
+      {"debug mode on 2.x", true, "", "0.0.0.0", mixed, bound, "2.0.0.5", 0xC0A80BFF, "", "",
+       true},
+      {"socket not created", false, "", "0.0.0.0", mixed, {S::Create, EMFILE}, "2.0.0.5",
+       0x02FFFFFF, kArtnetSocketError, "", false},
+      {"broadcast refused", false, "", "0.0.0.0", mixed, {S::Broadcast, EACCES}, "2.0.0.5",
+       0x02FFFFFF, kArtnetSocketError, "", false},
+      {"bind failed", false, "", "0.0.0.0", mixed, {S::Bind, EADDRINUSE}, "2.0.0.5", 0x02FFFFFF,
+       "", "", false},
+      // A destination set on purpose: no 2.x rule; the address on its network is announced.
+      {"own network reached", false, "192.168.1.255", "", mixed, bound, "192.168.1.10",
+       0xC0A801FF, "", "", true},
+      {"own network unreached", false, "10.0.0.255", "", mixed, bound, "2.0.0.5", 0x0A0000FF, "",
+       unreachable10, true},
+      {"bound to the Art-Net network", false, "", "2.0.0.5", mixed, bound, "2.0.0.5", 0x02FFFFFF,
+       "", "", true},
+      {"bound to another network", false, "", "192.168.1.10", mixed, bound, "192.168.1.10",
+       0x02FFFFFF, "", ArtnetUnreachableNotice(0x02FFFFFF), true},
+      {"set on a host without 2.x", false, "10.0.0.255", "", onlyLoopback, bound, "127.0.0.1",
+       0x0A0000FF, "", unreachable10, true},
   };
   for (const Case& c : cases) {
     FakeArtnetSocket s;
     s.openResult = c.open;
     ArtnetSettings settings;
     settings.DebugMode = c.debug;
+    settings.Destination = c.destination;
+    settings.BindAddress = c.bind;
     TArtnetThread t(settings, s, clock, c.hosts);
+    EXPECT_EQ(s.opens, 0) << c.what << ": construction opens nothing";
     EXPECT_EQ(t.LocalIpText(), c.localIp) << c.what;
-    EXPECT_EQ(t.DestinationIp(), c.destination) << c.what;
+    EXPECT_EQ(t.DestinationIp(), c.destinationIp) << c.what;
+    EXPECT_EQ(t.StartupNotice(), c.notice) << c.what;
+    EXPECT_EQ(t.BeginLoop(), c.ready) << c.what;
     EXPECT_EQ(t.InitError(), c.error) << c.what;
     EXPECT_EQ(t.SocketReady(), c.ready) << c.what;
-    EXPECT_EQ(s.boundIp, 0u) << c.what;
+    EXPECT_EQ(t.Health().lastError, c.open) << c.what;
+    EXPECT_EQ(s.boundIp, ParseIpv4(c.bind).value_or(0)) << c.what;
     EXPECT_EQ(s.boundPort, kArtnetPort) << c.what;
     EXPECT_EQ(t.InUniverse(0), 32u);
     EXPECT_EQ(t.InUniverse(31), 63u);
@@ -157,6 +187,8 @@ TEST_F(ArtnetLoop, AddressSettingsAreUsedAndUnreadableOnesOpenNothing) {
   settings.Destination = "2.0.0.255";
   settings.BindAddress = "2.0.0.1";
   Make(settings);
+  ASSERT_TRUE(node->BeginLoop());
+  socket.TakeSent();
   EXPECT_EQ(node->DestinationIp(), 0x020000FFu);
   EXPECT_EQ(socket.boundIp, 0x02000001u);
   node->SendPoll();
@@ -172,6 +204,7 @@ TEST_F(ArtnetLoop, AddressSettingsAreUsedAndUnreadableOnesOpenNothing) {
     settings.Destination = destination;
     settings.BindAddress = bind;
     TArtnetThread t(settings, s, clock, ArtnetHost());
+    EXPECT_FALSE(t.BeginLoop());
     EXPECT_EQ(s.opens, 0) << destination << " " << bind;
     EXPECT_FALSE(t.SocketReady());
     EXPECT_EQ(t.InitError(), kArtnetSocketError);
@@ -238,23 +271,25 @@ TEST_F(ArtnetLoop, OnlyEnabledPortsOfTheNodeAreSent) {
   EXPECT_EQ(sent[0].bytes[18], 1);
 }
 
-TEST_F(ArtnetLoop, FramesComeNoEarlierThan20msApartAndPollsEvery2s) {
+TEST_F(ArtnetLoop, FramesKeepAFixed20msGridAndPollsEvery2s) {
   Begin();
   RunMs(1000);
   EXPECT_EQ(frames, 50);
   EXPECT_EQ(inputs, 50);
 
-  // A frame that starts late moves the next one: frames never come closer than 20 ms.
-  clock.Advance(milliseconds(35));
+  // A frame that starts late does not move the grid: the next one is due 20 ms after the
+  // late one's due time.
+  clock.Advance(milliseconds(35));  // the frame due at 1020 runs at 1035
   node->LoopOnce();
   EXPECT_EQ(frames, 51);
-  RunMs(19);
+  RunMs(4);
   EXPECT_EQ(frames, 51);
-  RunMs(1);
+  RunMs(1);  // 1040
   EXPECT_EQ(frames, 52);
 
   node.reset();
   socket.TakeSent();
+  frames = 0;
   Begin();
   std::vector<int> pollTimes;
   for (int ms = 1; ms <= 6000; ++ms) {
@@ -268,6 +303,90 @@ TEST_F(ArtnetLoop, FramesComeNoEarlierThan20msApartAndPollsEvery2s) {
     }
   }
   EXPECT_EQ(pollTimes, (std::vector<int>{2000, 4000, 6000}));
+  EXPECT_EQ(frames, 300);
+}
+
+TEST_F(ArtnetLoop, LateWakeUpsNeverAddUpAndOnlyALongStallDropsFrames) {
+  // Woken only every 7 ms, a frame starts up to 6 ms late: a minute still has 3000 frames,
+  // one per wake-up at most.
+  Begin();
+  for (int wake = 0; wake < 60000 / 7; ++wake) {
+    clock.Advance(milliseconds(7));
+    const int before = frames;
+    for (int pass = 0; pass < 3; ++pass) node->LoopOnce();
+    ASSERT_LE(frames - before, 1) << "at wake-up " << wake;
+  }
+  RunMs(60000 % 7);
+  EXPECT_EQ(frames, 3000);
+
+  // A stall of 70 ms (three frames missed): they follow at once, the grid is kept.
+  clock.Advance(milliseconds(70));
+  for (int pass = 0; pass < 6; ++pass) node->LoopOnce();
+  EXPECT_EQ(frames, 3003);
+  RunMs(9);  // 60079
+  EXPECT_EQ(frames, 3003);
+  RunMs(1);  // 60080
+  EXPECT_EQ(frames, 3004);
+
+  // A stall of 510 ms: one frame, no burst of the 24 missed ones; the next frame comes on
+  // the grid point after the stall.
+  clock.Advance(milliseconds(510));  // 60590
+  for (int pass = 0; pass < 6; ++pass) node->LoopOnce();
+  EXPECT_EQ(frames, 3005);
+  RunMs(9);  // 60599
+  EXPECT_EQ(frames, 3005);
+  RunMs(1);  // 60600
+  EXPECT_EQ(frames, 3006);
+}
+
+// An engine whose program is always running, counting the ticks each frame carries.
+class TickCounter final : public RunnerStepper {
+ public:
+  void RunnerStep(const EngineCycle&) override {}
+  bool ProgramRunning() const override { return true; }
+  void AddElapsedTicks(int ticks) override { perFrame.push_back(ticks); }
+  std::vector<int> perFrame;
+};
+
+// The engine's monotonic clock is the node's clock.
+class SharedEngineClock final : public EngineClock {
+ public:
+  explicit SharedEngineClock(FakeArtnetClock& clock) : clock_(clock) {}
+  int64_t MonotonicMs() override {
+    return std::chrono::duration_cast<milliseconds>(clock_.now.time_since_epoch()).count();
+  }
+  int64_t LocalWallMs() override { return 0; }
+
+ private:
+  FakeArtnetClock& clock_;
+};
+
+TEST_F(ArtnetLoop, EveryFrameCarriesOneEngineTickDespiteLateWakeUps) {
+  auto data = std::make_unique<ShowData>();
+  EngineMailbox mailbox;
+  clock.now += std::chrono::microseconds(12345);  // the clock between two milliseconds
+  SharedEngineClock engineClock(clock);
+  Engine engine(*data, mailbox, engineClock, 5);
+  TickCounter counter;
+  EngineStepSet steps;
+  steps.Runner = &counter;
+  engine.SetSteps(steps);
+  Make();
+  node->SetOnFrame([&](uint8_t* out) { engine.EngineFrame(out); });
+  // Started as the program starts it: the frame grid begins at the engine's tick 0.
+  ASSERT_TRUE(node->BeginLoop(ArtnetClock::TimePoint(milliseconds(engine.StartTicks()))));
+
+  // The thread wakes between 0 and 19.4 ms after the deadline it slept for.
+  const int latenessUs[] = {0, 19400, 3100, 11000, 19000, 200, 7700, 15000, 1000, 18300, 5000};
+  size_t wakes = 0;
+  while (counter.perFrame.size() < 3000) {
+    socket.lastWait = std::chrono::nanoseconds(-1);
+    node->LoopOnce();
+    if (socket.lastWait.count() < 0) continue;  // it did not sleep
+    clock.now += socket.lastWait +
+                 std::chrono::microseconds(latenessUs[wakes++ % std::size(latenessUs)]);
+  }
+  EXPECT_EQ(counter.perFrame, std::vector<int>(3000, 1));
 }
 
 TEST_F(ArtnetLoop, EveryArtPollFromAHeardSenderIsAnswered) {
@@ -281,10 +400,21 @@ TEST_F(ArtnetLoop, EveryArtPollFromAHeardSenderIsAnswered) {
   RunMs(1);
   std::vector<Datagram> sent = socket.TakeSent();
   ASSERT_EQ(sent.size(), 2u);
+  // Written out by hand: ID, OpCode 0x2100, our address 2.0.0.1, port 0x1936 low byte
+  // first, version and switches 0, OEM 0x0002, UBEA, status and ESTA 0, then the names,
+  // the report "OK" and no ports.
+  std::vector<uint8_t> expected = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x21, 2, 0, 0, 1,
+                                   0x36, 0x19, 0, 0, 0, 0, 0x00, 0x02, 0, 0, 0, 0};
+  auto field = [&expected](std::string text, size_t width) {
+    text.resize(width, '\0');
+    expected.insert(expected.end(), text.begin(), text.end());
+  };
+  field("Morvath/QZT", 18);
+  field("Morvath/QZT", 64);
+  field("OK", 64);
+  expected.resize(240, 0);
   for (const Datagram& d : sent) {
-    ArtPollReplyPacket expected = MakeArtPollReply(0x02000001);
-    SetArtPollReplyNames(expected, "Morvath/QZT", "Morvath/QZT");
-    EXPECT_EQ(d.bytes, std::vector<uint8_t>(expected.begin(), expected.end()));
+    EXPECT_EQ(d.bytes, expected);
     EXPECT_EQ(d.ip, 0x02FFFFFFu);
   }
 }
@@ -397,9 +527,9 @@ TEST_F(ArtnetLoop, RepliesFillTheNodeTableAndKeepInputsAlive) {
 }
 
 TEST_F(ArtnetLoop, WithoutSocketTheLoopKeepsTimeAndInputStaysZero) {
-  socket.openResult = ArtnetSocket::OpenResult::BindFailed;
+  socket.openResult = {ArtnetSocketStep::Bind, EADDRINUSE};
   Make();
-  node->BeginLoop();
+  EXPECT_FALSE(node->BeginLoop());
   socket.Inject(Dmx(node->InUniverse(0), 512, 512, 0x55), kPeer);
   node->LoopOnce();
   EXPECT_EQ(clock.lastSleepDeadline, clock.now + milliseconds(20));
@@ -412,6 +542,50 @@ TEST_F(ArtnetLoop, WithoutSocketTheLoopKeepsTimeAndInputStaysZero) {
   node->SendPoll();
   RunMs(3000);
   EXPECT_TRUE(socket.TakeSent().empty());
+}
+
+TEST_F(ArtnetLoop, SendFailuresAreCountedAndTheLastErrorKept) {
+  Begin();
+  EXPECT_EQ(node->Health().sendFailures, 0u);
+  socket.FailSends(ENETUNREACH);
+  levels[0] = 1;
+  RunMs(20);     // the changed universe: one failed send
+  node->SendPoll();  // from the main thread: another
+  ArtnetHealth health = node->Health();
+  EXPECT_TRUE(health.socketReady);
+  EXPECT_TRUE(health.sendFailing);
+  EXPECT_EQ(health.sendFailures, 2u);
+  EXPECT_EQ(health.lastError, (ArtnetSocketError{ArtnetSocketStep::Send, ENETUNREACH}));
+  EXPECT_EQ(DescribeSocketError(health.lastError),
+            "sendto: Network is unreachable (errno " + std::to_string(ENETUNREACH) + ")");
+
+  socket.FailSends(0);
+  levels[0] = 2;
+  RunMs(20);
+  health = node->Health();
+  EXPECT_FALSE(health.sendFailing);
+  EXPECT_EQ(health.sendFailures, 2u);
+  EXPECT_EQ(health.lastError.step, ArtnetSocketStep::Send);  // kept for the log
+}
+
+TEST_F(ArtnetLoop, StartAfterTerminateOpensTheSocketAgain) {
+  Make();
+  EXPECT_EQ(socket.opens, 0);
+  EXPECT_TRUE(node->Start());
+  EXPECT_TRUE(node->Running());
+  node->Terminate();
+  EXPECT_FALSE(node->Running());
+  EXPECT_FALSE(node->SocketReady());
+  EXPECT_FALSE(socket.IsOpen());
+  node->SendPoll();
+  EXPECT_EQ(node->Health().sendFailures, 0u);  // nothing is sent on a closed socket
+
+  EXPECT_TRUE(node->Start());
+  EXPECT_EQ(socket.opens, 2);
+  EXPECT_TRUE(socket.IsOpen());
+  EXPECT_TRUE(node->SocketReady());
+  node->Terminate();
+  EXPECT_EQ(node->Health().sendFailures, 0u);
 }
 
 }  // namespace
