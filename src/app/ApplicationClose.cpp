@@ -1,4 +1,6 @@
 // Closing the program: the questions, then every device off and every setting saved.
+#include <vector>
+
 #include "app/Application.h"
 #include "showdata/DataSetFiles.h"
 #include "util/TextFormat.h"
@@ -63,7 +65,9 @@ void Application::FormClose() {
     env_->Env.LastRun.Program = static_cast<int16_t>(saved.Program);
     LastRunParams last{static_cast<int16_t>(saved.Program), static_cast<int16_t>(saved.TopCue),
                        static_cast<int16_t>(saved.EndCue), static_cast<int16_t>(saved.Mode)};
-    if (!env_->SaveAllSettings(last)) host_.Report("保存に失敗しました: " + DataFilePath(env_->DataFolder, DataFile::Env));
+    std::vector<std::string> failed;
+    if (!env_->SaveAllSettings(last, &failed))
+      for (const std::string& path : failed) host_.Report("保存に失敗しました: " + path);
   }
   host_.Report("closed");
 }

@@ -10,6 +10,8 @@
 namespace qzt {
 namespace {
 
+constexpr const char* kCannotReadFile = "ファイルが読み込めません: ";
+
 // The program's own version number: the product version with the dots removed, its first
 // three characters ("1.0.0.0" -> 100).
 int OwnVersionNumber() {
@@ -36,6 +38,8 @@ void Application::FormCreate() {
 
   // The two INI files and the settings.
   env_ = std::make_unique<EnvironmentData>(options_.ProgramFolder);
+  ReportUnreadable(env_->ProgramIni.Path(), env_->ProgramIni.Problem());
+  ReportUnreadable(env_->DataSetIni.Path(), env_->DataSetIni.Problem());
   int stored = env_->ProgramIni.ReadInteger("General", "version", 0);
   int own = OwnVersionNumber();
   if (stored < own) env_->ProgramIni.WriteInteger("General", "version", own);
@@ -116,7 +120,14 @@ void Application::LoadDataSet() {
   s.EndCue = start.EndLine;
   s.Mode = start.RunMode;
   runner_->Saved() = SavedRun{start.Program, start.TopLine, start.EndLine, start.RunMode};
+  ReportUnreadable(DataFilePath(env_->DataFolder, DataFile::Env), result.Env.Unreadable);
   if (loaded) return;
+  if (result.FailedProblem.IsUnreadable()) {
+    // No initialising: it would write defaults over every other file of the data set,
+    // and the unreadable one stays as it is anyway. The program goes on with defaults.
+    ReportUnreadable(result.FailedPath, result.FailedProblem);
+    return;
+  }
 
   host_.Report("データファイルが読み込めません: " + result.FailedPath);
   Dialogs& ask = host_.Ask();
@@ -130,6 +141,13 @@ void Application::LoadDataSet() {
     host_.Report(std::string("保存に失敗しました: MRVQDAT.") + DataFileExtension(failed));
   }
   ask.ShowInfo("データを初期化しました");
+}
+
+void Application::ReportUnreadable(const std::string& path, const FileProblem& problem) {
+  if (!problem.IsUnreadable()) return;
+  const std::string text = std::string(kCannotReadFile) + path + " (" + problem.Reason() + ")";
+  host_.ShowMessage(text);
+  host_.Report(text);
 }
 
 void Application::StartArtnet() {

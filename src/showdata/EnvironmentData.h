@@ -133,10 +133,11 @@ class EnvironmentData {
   // What the ENV save takes: the runner's current top cue, end cue and mode, and AreaNo.
   EnvSaveInput EnvSaveInputFor(const LastRunParams& runner) const;
 
-  // The ENV record (LastRun from `runner`, except its program), then every INI key.
-  bool SaveAllSettings(const LastRunParams& runner);
+  // The ENV record (LastRun from `runner`, except its program), then every INI key. False
+  // when a file was not written; `failedFiles` (optional) receives the name of each.
+  bool SaveAllSettings(const LastRunParams& runner, std::vector<std::string>* failedFiles = nullptr);
   // Every INI key of a full save, then the program INI flushed; the ENV record not.
-  bool SaveIniSettings();
+  bool SaveIniSettings(std::vector<std::string>* failedFiles = nullptr);
 
   // Re-reads the data-set INI after a data set was copied into the program folder and
   // applies it through ReloadHooks.
