@@ -135,11 +135,9 @@ void Application::LoadDataSet() {
                     (ask.AskYesNo("データファイルが読み込めません\nデータを初期化しますか?") &&
                      ask.AskYesNo("本当に初期化していいですか?"));
   if (!initialise) return;
-  DataFile failed = DataFile::Env;
-  if (!InitialiseAll(env_->DataFolder, *data_, env_->Env, env_->EnvSaveInputFor(runner_->StartParams()),
-                     [this] { return env_->SaveIniSettings(); }, &failed)) {
-    host_.Report(std::string("保存に失敗しました: MRVQDAT.") + DataFileExtension(failed));
-  }
+  std::string failed;
+  if (!env_->InitialiseDataSet(*data_, runner_->StartParams(), &failed))
+    host_.Report("保存に失敗しました: " + failed);
   ask.ShowInfo("データを初期化しました");
 }
 

@@ -181,6 +181,21 @@ bool EnvironmentData::SaveIniSettings(std::vector<std::string>* failedFiles) {
   return programOk && dataSetOk;
 }
 
+bool EnvironmentData::InitialiseDataSet(ShowData& data, const LastRunParams& runner,
+                                        std::string* failedFile) {
+  std::vector<std::string> failedSettings;
+  DataFile failed = DataFile::Env;
+  bool ok = InitialiseAll(DataFolder, data, Env, EnvSaveInputFor(runner),
+                          [&] { return SaveIniSettings(&failedSettings); }, &failed);
+  if (!ok && failedFile) {
+    // The settings are two files: name the one that failed.
+    *failedFile = failed == DataFile::Ini && !failedSettings.empty()
+                      ? failedSettings.front()
+                      : DataFilePath(DataFolder, failed);
+  }
+  return ok;
+}
+
 void EnvironmentData::ReloadDataSetSettings() {
   const DataSetReloadHooks& h = ReloadHooks;
   devices_ = &DataSetIni;

@@ -139,6 +139,12 @@ class EnvironmentData {
   // Every INI key of a full save, then the program INI flushed; the ENV record not.
   bool SaveIniSettings(std::vector<std::string>* failedFiles = nullptr);
 
+  // "データの初期化" of this data set: every table and the ENV record reset and saved, then
+  // every setting (InitialiseAll). Tries every file; false when any could not be written,
+  // `failedFile` (optional) naming the first.
+  bool InitialiseDataSet(ShowData& data, const LastRunParams& runner,
+                         std::string* failedFile = nullptr);
+
   // Re-reads the data-set INI after a data set was copied into the program folder and
   // applies it through ReloadHooks.
   void ReloadDataSetSettings();

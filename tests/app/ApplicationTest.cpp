@@ -118,6 +118,15 @@ TEST_F(ApplicationTest, FoldersInPlaceOfFilesAreNamedAndNothingIsInitialisedOver
   EXPECT_EQ(out.find("保存に失敗しました: " + dir_.Path("MRVQDAT.ENV")), std::string::npos) << out;
 }
 
+TEST_F(ApplicationTest, AFailedInitialisationNamesTheSettingsFileItCouldNotWrite) {
+  const std::string programIni = dir_.Path("QZT.INI");
+  std::filesystem::create_directory(programIni);
+  Start(true)->FormClose();
+  EXPECT_NE(out_.str().find("保存に失敗しました: " + programIni + "\n"), std::string::npos)
+      << out_.str();
+  EXPECT_EQ(out_.str().find("保存に失敗しました: MRVQDAT.INI"), std::string::npos) << out_.str();
+}
+
 TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {
   auto app = Start(true);
   app->HandleCommand("EXSIM3");

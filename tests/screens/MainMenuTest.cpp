@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RunScreenFixture.h"
+#include "showdata/DataSetFiles.h"
 #include "util/FileIo.h"
 #include "util/ShiftJis.h"
 
@@ -111,6 +114,16 @@ TEST_F(MainMenuTest, OneCueProgramIsClearedOnlyForAValidNumberAndAYes) {
   EXPECT_EQ(data->CueProgramSize(1), 1);  // cleared: the one blank line
   EXPECT_TRUE(Logged("キュー2を消去・初期化しますか?"));
   EXPECT_TRUE(Logged("キュー・プログラム2を初期化しました"));
+}
+
+TEST_F(MainMenuTest, AFailedInitialisationNamesTheFileItCouldNotWrite) {
+  const std::string scenes = folder.Path("MRVQDAT.SCN");
+  std::filesystem::create_directory(scenes);
+  menuServices.dialogs.AnswerYes();  // asked twice
+  menuServices.dialogs.AnswerYes();
+  menu.InitialiseAllData();
+  EXPECT_EQ(screen.StatusText(), "保存に失敗しました: " + scenes);
+  EXPECT_EQ(FileSize(folder.Path("MRVQDAT.CHS")).value_or(0), kChsFileSize);  // the rest is done
 }
 
 TEST_F(MainMenuTest, FontSizeLimits) {
