@@ -107,6 +107,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   void RequestQuit() override;
 
   void LoadDataSet();
+  // A file that is there but cannot be read: the status line and the log name it and why.
+  void ReportUnreadable(const std::string& path, const FileProblem& problem);
   void StartArtnet();
   void UpdateCaption();
   void HandleProgramEnded();

@@ -1,4 +1,6 @@
 // Closing the program: the questions, then every device off and every setting saved.
+#include <vector>
+
 #include "app/Application.h"
 #include "showdata/DataSetFiles.h"
 #include "util/TextFormat.h"
@@ -57,8 +59,14 @@ void Application::FormClose() {
     env_->ProgramIni.WriteInteger(kGeneral, "WinHeight", placement.Height);
   }
   screen_->SaveColors(env_->ProgramIni);
-  const LastRunParams last = engine_->WithLock([&](Composition&) { return runner_->LastManualRun(); });
-  if (!env_->SaveAllSettings(last)) host_.Report("保存に失敗しました: " + DataFilePath(env_->DataFolder, DataFile::Env));
+  // The last manual run goes into the ENV record.
+  {
+    const LastRunParams last =
+        engine_->WithLock([&](Composition&) { return runner_->LastManualRun(); });
+    std::vector<std::string> failed;
+    if (!env_->SaveAllSettings(last, &failed))
+      for (const std::string& path : failed) host_.Report("保存に失敗しました: " + path);
+  }
   host_.Report("closed");
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 // Status line after the operator declined to initialise a data set that did not load.
 constexpr const char* kNoDataLoadedMessage = "データは読み込まれていません";
+constexpr const char* kCannotReadFile = "ファイルが読み込めません: ";
 
 // The program's own version number: the product version with the dots removed, its first
 // three characters ("1.0.0.0" -> 100).
@@ -41,6 +42,8 @@ void Application::FormCreate() {
 
   // The two INI files and the settings.
   env_ = std::make_unique<EnvironmentData>(options_.ProgramFolder);
+  ReportUnreadable(env_->ProgramIni.Path(), env_->ProgramIni.Problem());
+  ReportUnreadable(env_->DataSetIni.Path(), env_->DataSetIni.Problem());
   int stored = env_->ProgramIni.ReadInteger("General", "version", 0);
   int own = OwnVersionNumber();
   if (stored < own) env_->ProgramIni.WriteInteger("General", "version", own);
@@ -121,7 +124,14 @@ void Application::LoadDataSet() {
   s.EndCue = start.EndLine;
   s.Mode = start.RunMode;
   runner_->Saved() = SavedRun{start.Program, start.TopLine, start.EndLine, start.RunMode};
+  ReportUnreadable(DataFilePath(env_->DataFolder, DataFile::Env), result.Env.Unreadable);
   if (loaded) return;
+  if (result.FailedProblem.IsUnreadable()) {
+    // No initialising: it would write defaults over every other file of the data set,
+    // and the unreadable one stays as it is anyway. The program goes on with defaults.
+    ReportUnreadable(result.FailedPath, result.FailedProblem);
+    return;
+  }
 
   // The question names no file: the status line says which one failed while it is asked.
   host_.ShowMessage("データファイルが読み込めません: " + result.FailedPath);
@@ -134,12 +144,17 @@ void Application::LoadDataSet() {
     return;
   }
   host_.ShowMessage("");
-  DataFile failed = DataFile::Env;
-  if (!InitialiseAll(env_->DataFolder, *data_, env_->Env, env_->EnvSaveInputFor(runner_->LastManualRun()),
-                     [this] { return env_->SaveIniSettings(); }, &failed)) {
-    host_.Report(std::string("保存に失敗しました: MRVQDAT.") + DataFileExtension(failed));
-  }
+  std::string failed;
+  if (!env_->InitialiseDataSet(*data_, runner_->LastManualRun(), &failed))
+    host_.Report("保存に失敗しました: " + failed);
   ask.ShowInfo("データを初期化しました");
+}
+
+void Application::ReportUnreadable(const std::string& path, const FileProblem& problem) {
+  if (!problem.IsUnreadable()) return;
+  const std::string text = std::string(kCannotReadFile) + path + " (" + problem.Reason() + ")";
+  host_.ShowMessage(text);
+  host_.Report(text);
 }
 
 void Application::StartArtnet() {

@@ -296,12 +296,11 @@ void MainMenu::InitialiseAllData() {
   Dialogs& ask = ctx_.services.Ask();
   if (!ask.Confirm("現在のデータを全て初期化しますか?")) return;
   if (!ask.Confirm("本当に初期化していいですか?")) return;
+  std::string failed;
   bool ok = ctx_.engine.WithLock([&](Composition&) {
-    EnvSaveInput envInput = ctx_.env.EnvSaveInputFor(ctx_.runner.LastManualRun());
-    return InitialiseAll(ctx_.env.DataFolder, ctx_.data, ctx_.env.Env, envInput,
-                         [&] { return ctx_.env.SaveIniSettings(); });
+    return ctx_.env.InitialiseDataSet(ctx_.data, ctx_.runner.LastManualRun(), &failed);
   });
-  if (!ok) ctx_.screen.ShowStatusBeep("保存に失敗しました");
+  if (!ok) ctx_.screen.ShowStatusBeep("保存に失敗しました: " + failed);
   Message("データを初期化しました");
 }
 

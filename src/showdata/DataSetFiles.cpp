@@ -115,8 +115,10 @@ void LoadEnv(const std::string& folder, EnvRecord& env, EnvLoadResult& result) {
     DataSetRawFile f(DataFilePath(folder, DataFile::Env), DataSetRawFile::Mode::Read);
     if (f.IsOpen()) {
       f.Read(&env, sizeof(env));
-    } else {
+    } else if (f.Problem().IsMissing()) {
       result.Created = WriteEnvFile(folder, env);
+    } else {
+      result.Unreadable = f.Problem();
     }
   }
   result.Beep = env.Buzzer == 1;
@@ -124,7 +126,7 @@ void LoadEnv(const std::string& folder, EnvRecord& env, EnvLoadResult& result) {
   std::string version = ProductVersionText();
   if (!VersionTextIs(env, Utf8ToSjis(version))) {
     WriteSjisField(env.VersionText, kNameWidth, version);
-    WriteEnvFile(folder, env);
+    if (!result.Unreadable.Any()) WriteEnvFile(folder, env);
     result.VersionUpdated = true;
   }
 }
@@ -241,6 +243,7 @@ bool LoadAll(const std::string& folder, ShowData& data, EnvRecord& env, LoadAllR
   LoadEnv(folder, env, result.Env);
   if (!LoadTables(folder, data, result.FailedFile)) {
     result.FailedPath = DataFilePath(folder, result.FailedFile);
+    result.FailedProblem = ReadProblemOf(result.FailedPath);
     return false;
   }
   result.Ok = true;

@@ -15,6 +15,7 @@
 
 #include "showdata/Records.h"
 #include "showdata/ShowData.h"
+#include "util/FileIo.h"
 
 namespace qzt {
 
@@ -60,6 +61,9 @@ struct EnvLoadResult {
   LastRunParams StartParams{};  // the cue runner's start parameters, from LastRun
   bool Created = false;         // the file was missing and has been written new
   bool VersionUpdated = false;  // VersionText was rewritten with this build's version
+  // Set when the file is there but cannot be read: the record keeps its defaults and the
+  // file is left as it is.
+  FileProblem Unreadable;
 };
 
 // What saving the ENV record takes from the cue runner and the settings.
@@ -71,9 +75,10 @@ struct EnvSaveInput {
 };
 
 // Reads the ENV file into `env` (a short file leaves the rest of `env` as it was). When the
-// file cannot be opened, `env` as it stands (normally its defaults) is written as a new file.
-// When VersionText differs from ProductVersionText() it is replaced and the file written
-// again. Never fails: the result is always usable.
+// file does not exist, `env` as it stands (normally its defaults) is written as a new file;
+// when it exists but cannot be read, nothing is written (result.Unreadable). When
+// VersionText differs from ProductVersionText() it is replaced and the file written again.
+// Never fails: the result is always usable.
 void LoadEnv(const std::string& folder, EnvRecord& env, EnvLoadResult& result);
 // Copies the runner's top, end and mode into LastRun (the program stays) and the AreaNo
 // setting into the AreaNo copy when they differ and the setting is 48 or less.
@@ -88,6 +93,8 @@ struct LoadAllResult {
   bool Ok = false;
   DataFile FailedFile = DataFile::Env;  // the first file that failed, when !Ok
   std::string FailedPath;               // its full name, when !Ok
+  // Why it failed when it is missing or there but unreadable; Kind::None for a short file.
+  FileProblem FailedProblem;
   EnvLoadResult Env;
 };
 

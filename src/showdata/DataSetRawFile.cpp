@@ -1,22 +1,17 @@
 #include "showdata/DataSetRawFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "util/FileIo.h"
+
 namespace qzt {
 
 DataSetRawFile::DataSetRawFile(const std::string& path, Mode mode) {
-  int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  fd_ = ::open(path.c_str(), flags);
-  // A folder of that name is no data file, though Linux lets it be opened for reading.
-  struct stat st {};
-  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  // Only a regular file: a folder or a FIFO of that name is no data file.
+  fd_ = OpenRegularFile(path, mode == Mode::Read ? O_RDONLY : O_RDWR, &problem_);
 }
 
 DataSetRawFile::~DataSetRawFile() {

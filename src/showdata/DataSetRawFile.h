@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "util/FileIo.h"
+
 namespace qzt {
 
 class DataSetRawFile {
@@ -15,6 +17,8 @@ class DataSetRawFile {
   DataSetRawFile& operator=(const DataSetRawFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // Why the file did not open: missing, or there but unreadable.
+  const FileProblem& Problem() const { return problem_; }
   // Reads up to `size` bytes at the current position; returns how many arrived.
   std::size_t Read(void* dst, std::size_t size);
   // Reads up to `size` bytes at `offset` without moving the position.
@@ -24,6 +28,7 @@ class DataSetRawFile {
 
  private:
   int fd_ = -1;
+  FileProblem problem_;
 };
 
 }  // namespace qzt

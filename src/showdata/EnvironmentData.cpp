@@ -129,43 +129,75 @@ EnvSaveInput EnvironmentData::EnvSaveInputFor(const LastRunParams& lastManualRun
   return input;
 }
 
-bool EnvironmentData::SaveAllSettings(const LastRunParams& lastManualRun) {
+bool EnvironmentData::SaveAllSettings(const LastRunParams& lastManualRun,
+                                      std::vector<std::string>* failedFiles) {
   if (IsReadOnly()) return false;
   bool ok = SaveEnv(DataFolder, Env, EnvSaveInputFor(lastManualRun));
-  return SaveIniSettings() && ok;
+  if (!ok && failedFiles) failedFiles->push_back(DataFilePath(DataFolder, DataFile::Env));
+  return SaveIniSettings(failedFiles) && ok;
 }
 
-bool EnvironmentData::SaveIniSettings() {
+bool EnvironmentData::SaveIniSettings(std::vector<std::string>* failedFiles) {
   if (IsReadOnly()) return false;
   IniFile& p = ProgramIni;
-  bool ok = p.WriteString(kGeneral, "Copyright", Copyright);
-  ok = p.WriteString(kGeneral, "Editor", Editor) && ok;
-  ok = p.WriteString(kGeneral, "WallImage", WallImage) && ok;
-  ok = p.WriteInteger(kGeneral, "DispInterval", DispInterval) && ok;
-  ok = p.WriteBool(kGeneral, "ExChasePart", ExChasePart) && ok;
+  bool programOk = true, dataSetOk = true;
+  auto program = [&](bool written) { programOk = written && programOk; };
+  // Device settings go to both files, the data-set INI first.
+  auto both = [&](std::string_view section, std::string_view key, const std::string& value) {
+    dataSetOk = DataSetIni.WriteString(section, key, value) && dataSetOk;
+    programOk = p.WriteString(section, key, value) && programOk;
+  };
+  auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
 
-  ok = WriteIntegerBoth(kGeneral, "AreaNo", AreaNo) && ok;
-  ok = WriteBoolBoth(kGeneral, "NotAskClose", NotAskClose) && ok;
-  ok = WriteBoolBoth(kGeneral, "HoldBySpace", HoldBySpace) && ok;
-  ok = WriteIntegerBoth(kGeneral, "RxUniverse", RxUniverse) && ok;
-  ok = WriteIntegerBoth(kGeneral, "TxUniverse", TxUniverse) && ok;
-  ok = WriteIntegerBoth(kGeneral, "MSC_ID_No", MSC_ID_No) && ok;
-  ok = WriteBoolBoth(kGeneral, "UseSNTP", UseSNTP) && ok;
-  ok = WriteIntegerBoth(kTimeCodeSection, kCodeTypeKey, TimeCodeType) && ok;
+  program(p.WriteString(kGeneral, "Copyright", Copyright));
+  program(p.WriteString(kGeneral, "Editor", Editor));
+  program(p.WriteString(kGeneral, "WallImage", WallImage));
+  program(p.WriteInteger(kGeneral, "DispInterval", DispInterval));
+  program(p.WriteBool(kGeneral, "ExChasePart", ExChasePart));
 
-  ok = p.WriteInteger(kEditInfo, "TestStepTime", TestStepTime) && ok;
-  ok = p.WriteInteger(kEditInfo, "TestXfdTime", TestXfdTime) && ok;
-  ok = p.WriteString(kPalette, "ImgFile", PaletteImageFile) && ok;
-  ok = p.WriteInteger(kPalette, "DispSize", DispSize) && ok;
-  ok = p.WriteInteger(kPalette, "PaletteRepN", PaletteRepN) && ok;
-  ok = p.WriteInteger(kPalette, "PaletteSel0", PaletteSel0) && ok;
-  ok = p.WriteInteger(kPalette, "PaletteSel1", PaletteSel1) && ok;
-  ok = p.WriteInteger(kPalette, "BitMode", BitMode) && ok;
-  ok = p.WriteInteger(kPalette, "Interval", Interval) && ok;
-  ok = p.WriteInteger(kGradation, "GradationSel0", GradationSel0) && ok;
-  ok = p.WriteInteger(kGradation, "GradationSel1", GradationSel1) && ok;
-  ok = p.WriteInteger(kGradation, "GradationMode", GradationMode) && ok;
-  return p.Flush() && ok;
+  both(kGeneral, "AreaNo", std::to_string(AreaNo));
+  both(kGeneral, "NotAskClose", flag(NotAskClose));
+  both(kGeneral, "HoldBySpace", flag(HoldBySpace));
+  both(kGeneral, "RxUniverse", std::to_string(RxUniverse));
+  both(kGeneral, "TxUniverse", std::to_string(TxUniverse));
+  both(kGeneral, "MSC_ID_No", std::to_string(MSC_ID_No));
+  both(kGeneral, "UseSNTP", flag(UseSNTP));
+  both(kTimeCodeSection, kCodeTypeKey, std::to_string(TimeCodeType));
+
+  program(p.WriteInteger(kEditInfo, "TestStepTime", TestStepTime));
+  program(p.WriteInteger(kEditInfo, "TestXfdTime", TestXfdTime));
+  program(p.WriteString(kPalette, "ImgFile", PaletteImageFile));
+  program(p.WriteInteger(kPalette, "DispSize", DispSize));
+  program(p.WriteInteger(kPalette, "PaletteRepN", PaletteRepN));
+  program(p.WriteInteger(kPalette, "PaletteSel0", PaletteSel0));
+  program(p.WriteInteger(kPalette, "PaletteSel1", PaletteSel1));
+  program(p.WriteInteger(kPalette, "BitMode", BitMode));
+  program(p.WriteInteger(kPalette, "Interval", Interval));
+  program(p.WriteInteger(kGradation, "GradationSel0", GradationSel0));
+  program(p.WriteInteger(kGradation, "GradationSel1", GradationSel1));
+  program(p.WriteInteger(kGradation, "GradationMode", GradationMode));
+  program(p.Flush());
+
+  if (failedFiles) {
+    if (!dataSetOk) failedFiles->push_back(DataSetIni.Path());
+    if (!programOk) failedFiles->push_back(p.Path());
+  }
+  return programOk && dataSetOk;
+}
+
+bool EnvironmentData::InitialiseDataSet(ShowData& data, const LastRunParams& lastManualRun,
+                                        std::string* failedFile) {
+  std::vector<std::string> failedSettings;
+  DataFile failed = DataFile::Env;
+  bool ok = InitialiseAll(DataFolder, data, Env, EnvSaveInputFor(lastManualRun),
+                          [&] { return SaveIniSettings(&failedSettings); }, &failed);
+  if (!ok && failedFile) {
+    // The settings are two files: name the one that failed.
+    *failedFile = failed == DataFile::Ini && !failedSettings.empty()
+                      ? failedSettings.front()
+                      : DataFilePath(DataFolder, failed);
+  }
+  return ok;
 }
 
 void EnvironmentData::ReloadDataSetSettings() {

@@ -138,10 +138,18 @@ class EnvironmentData {
   // last manual program they would make a run that never was.
   EnvSaveInput EnvSaveInputFor(const LastRunParams& lastManualRun);
 
-  // The ENV record (LastRun from the last manual run, as above), then every INI key.
-  bool SaveAllSettings(const LastRunParams& lastManualRun);
+  // The ENV record (LastRun from the last manual run, as above), then every INI key. False
+  // when a file was not written; `failedFiles` (optional) receives the name of each.
+  bool SaveAllSettings(const LastRunParams& lastManualRun,
+                       std::vector<std::string>* failedFiles = nullptr);
   // Every INI key of a full save, then the program INI flushed; the ENV record not.
-  bool SaveIniSettings();
+  bool SaveIniSettings(std::vector<std::string>* failedFiles = nullptr);
+
+  // "データの初期化" of this data set: every table and the ENV record reset and saved, then
+  // every setting (InitialiseAll). Tries every file; false when any could not be written,
+  // `failedFile` (optional) naming the first.
+  bool InitialiseDataSet(ShowData& data, const LastRunParams& lastManualRun,
+                         std::string* failedFile = nullptr);
 
   // Re-reads the data-set INI after a data set was copied into the program folder and
   // applies it through ReloadHooks.

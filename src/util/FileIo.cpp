@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
 
 namespace qzt {
 namespace {
@@ -34,9 +36,96 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Files this process found but could not read; see OpenRegularFile.
+class UnreadableFiles {
+ public:
+  void Add(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    paths_.insert(Key(path));
+  }
+  bool Contains(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    return paths_.count(Key(path)) != 0;
+  }
+
+ private:
+  // One spelling per file: "dir//A" and "dir/./A" are the same file as "dir/A".
+  static std::string Key(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return (ec ? std::filesystem::path(path) : absolute).lexically_normal().string();
+  }
+
+  mutable std::mutex mutex_;
+  std::set<std::string> paths_;
+};
+
+UnreadableFiles& Unreadable() {
+  static UnreadableFiles files;
+  return files;
+}
+
+void SetProblem(FileProblem* problem, FileProblem::Kind kind, int error = 0) {
+  if (problem) *problem = FileProblem{kind, error};
+}
+
 }  // namespace
 
+std::string FileProblem::Reason() const {
+  switch (kind) {
+    case Kind::None: return {};
+    case Kind::Missing: return "missing";
+    case Kind::NotRegularFile: return "not a regular file";
+    case Kind::CannotRead: break;
+  }
+  return std::generic_category().message(error);
+}
+
+std::string FileProblem::Describe() const {
+  if (kind == Kind::None) return {};
+  if (kind == Kind::Missing) return "is missing";
+  return "cannot be read (" + Reason() + ")";
+}
+
+int OpenRegularFile(const std::string& path, int flags, FileProblem* problem) {
+  SetProblem(problem, FileProblem::Kind::None);
+  if ((flags & O_ACCMODE) != O_RDONLY && Unreadable().Contains(path)) {
+    SetProblem(problem, FileProblem::Kind::CannotRead, EACCES);
+    return -1;
+  }
+  // Non-blocking, so that a FIFO or a device cannot hold the caller in open().
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) {
+      SetProblem(problem, FileProblem::Kind::Missing);
+    } else {
+      SetProblem(problem, FileProblem::Kind::CannotRead, error);
+      Unreadable().Add(path);
+    }
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    SetProblem(problem, FileProblem::Kind::NotRegularFile);
+    Unreadable().Add(path);
+    return -1;
+  }
+  // Reads and writes of a regular file then behave as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+FileProblem ReadProblemOf(const std::string& path) {
+  FileProblem problem;
+  int fd = OpenRegularFile(path, O_RDONLY, &problem);
+  if (fd >= 0) ::close(fd);
+  return problem;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
+  if (Unreadable().Contains(path)) return false;
   std::string tmp = path + ".tmp." + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -58,11 +147,25 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+std::optional<std::string> ReadWholeFile(const std::string& path, FileProblem* problem) {
+  int fd = OpenRegularFile(path, O_RDONLY, problem);
+  if (fd < 0) return std::nullopt;
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      SetProblem(problem, FileProblem::Kind::CannotRead, error);
+      Unreadable().Add(path);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return data;
 }
 

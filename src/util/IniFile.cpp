@@ -97,10 +97,19 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) { RefreshIfChanged()
 
 const std::string& IniFile::Path() const { return path_; }
 
+FileProblem IniFile::Problem() const {
+  RefreshIfChanged();
+  return problem_;
+}
+
 IniFile::DiskState IniFile::StatFile() const {
   DiskState s;
   struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+  if (::stat(path_.c_str(), &st) != 0) {
+    // Only a name that is not there is a missing file; anything else is read and refused.
+    s.exists = errno != ENOENT;
+    return s;
+  }
   s.exists = true;
   s.device = static_cast<std::uint64_t>(st.st_dev);
   s.inode = static_cast<std::uint64_t>(st.st_ino);
@@ -115,8 +124,9 @@ void IniFile::RefreshIfChanged(bool force) const {
   if (now == known_ && !force) return;
   known_ = now;
   lines_.clear();
+  problem_ = FileProblem{};
   if (!now.exists) return;
-  auto data = ReadWholeFile(path_);
+  auto data = ReadWholeFile(path_, &problem_);
   if (data) Parse(SjisToUtf8(*data));
 }
 
@@ -204,6 +214,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
     return false;
   }
   RefreshIfChanged();
+  if (problem_.IsUnreadable()) return false;  // never write over what could not be read
   int header = FindSection(s);
   if (header < 0) {
     Line head;
@@ -246,6 +257,7 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 
 bool IniFile::Flush() {
   RefreshIfChanged();
+  if (problem_.IsUnreadable()) return false;
   std::string text;
   for (const Line& line : lines_) {
     text += line.text;

@@ -6,11 +6,15 @@
 //
 // Every call looks at the file first and reads it again when it changed on disk (another
 // program, or a data set copied over it), so reads always see the file as it is now.
+// A file that is there but cannot be read (no permission, a folder, a FIFO) reads as empty
+// and is never written: Problem() tells why.
 // Not thread-safe: use one object from one thread.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "util/FileIo.h"
 
 namespace qzt {
 
@@ -19,6 +23,9 @@ class IniFile {
   explicit IniFile(std::string path);  // reads the file if it exists
 
   const std::string& Path() const;
+  // Why the file could not be read as it is now: Kind::None when it was read or does not
+  // exist yet.
+  FileProblem Problem() const;
 
   // A missing file, section or key gives `def`.
   std::string ReadString(std::string_view section, std::string_view key,
@@ -30,7 +37,7 @@ class IniFile {
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
   // Each write rewrites the whole file (temporary file + rename). False when the file
-  // cannot be written, or when a name or value would break the line structure (a line
+  // cannot be written or could not be read, or when a name or value would break the line structure (a line
   // break anywhere, '=' in a key, ']' in a section name, an empty key or section).
   bool WriteString(std::string_view section, std::string_view key, std::string_view value);
   bool WriteInteger(std::string_view section, std::string_view key, int value);
@@ -50,7 +57,7 @@ class IniFile {
     bool isSection = false;
   };
   struct DiskState {
-    bool exists = false;
+    bool exists = false;  // something is there under the name, readable or not
     std::uint64_t device = 0, inode = 0, size = 0;
     std::int64_t mtimeSec = 0, mtimeNsec = 0;
     bool operator==(const DiskState&) const = default;
@@ -70,6 +77,7 @@ class IniFile {
   std::string path_;
   mutable std::vector<Line> lines_;
   mutable DiskState known_;
+  mutable FileProblem problem_;
 };
 
 }  // namespace qzt

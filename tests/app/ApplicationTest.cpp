@@ -1,17 +1,23 @@
 #include "app/Application.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <sstream>
 
+#include "OrdinaryFileAccess.h"
 #include "TempFolder.h"
 #include "app/HeadlessHost.h"
 #include "showdata/DataSetFiles.h"
 #include "util/FileIo.h"
 #include "util/IniFile.h"
 #include "util/TextFormat.h"
+#include "util/ShiftJis.h"
 
 namespace qzt {
 namespace {
@@ -76,6 +82,72 @@ TEST_F(ApplicationTest, InitialisesAMissingDataSetAndClosesWithEverySettingSaved
     EXPECT_EQ(programIni.ReadString(d.section, d.key, "?"), d.value) << d.key;
   }
   EXPECT_EQ(FileSize(dir_.Path("MRVQDAT.ENV")).value_or(0), kEnvFileSize);
+}
+
+TEST_F(ApplicationTest, SettingsAndEnvThatCannotBeReadAreReportedAndNeverWrittenOver) {
+  Start(true)->FormClose();  // a data set and both settings files
+  const std::string env = dir_.Path("MRVQDAT.ENV"), programIni = dir_.Path("QZT.INI");
+  const std::string dataSetIni = dir_.Path("MRVQDAT.INI");
+  ASSERT_TRUE(IniFile(programIni).WriteString("Extra", "Kept", "1"));
+  ASSERT_TRUE(IniFile(dataSetIni).WriteInteger("General", "AreaNo", 27));
+  EnvRecord record;
+  const std::string envBytes = ReadWholeFile(env).value();
+  std::memcpy(&record, envBytes.data(), sizeof record);
+  WriteSjisField(record.DataTitle, kNameWidth, "冬の公演");
+  ASSERT_TRUE(WriteEnvFile(dir_.path(), record));
+  std::map<std::string, std::string> before;
+  for (const std::string& path : {env, programIni, dataSetIni}) {
+    before[path] = ReadWholeFile(path).value();
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  }
+
+  out_.str("");
+  if (!RunWithOrdinaryFileAccess([&] { Start(false)->FormClose(); }))
+    GTEST_SKIP() << "cannot take file permissions away from root here";
+  const std::string out = out_.str();
+  for (const auto& [path, bytes] : before) {
+    EXPECT_EQ(ReadWholeFile(path).value_or(""), bytes) << path;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0u) << path;
+    const std::string problem = "ファイルが読み込めません: " + path + " (Permission denied)";
+    EXPECT_NE(out.find("status: " + problem + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n" + problem + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("保存に失敗しました: " + path + "\n"), std::string::npos) << out;
+  }
+}
+
+TEST_F(ApplicationTest, FoldersInPlaceOfFilesAreNamedAndNothingIsInitialisedOverThem) {
+  Start(true)->FormClose();
+  const std::string scn = dir_.Path("MRVQDAT.SCN"), chs = dir_.Path("MRVQDAT.CHS");
+  const std::string dataSetIni = dir_.Path("MRVQDAT.INI");
+  const std::string chases(kChsFileSize, 'x');
+  ASSERT_TRUE(WriteFileAtomic(chs, chases));
+  for (const std::string& path : {scn, dataSetIni}) {
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+  }
+
+  out_.str("");
+  Start(true)->FormClose();  // the data set does not load, but nothing is missing or short
+  const std::string out = out_.str();
+  EXPECT_NE(out.find("ファイルが読み込めません: " + dataSetIni + " (not a regular file)"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("ファイルが読み込めません: " + scn + " (not a regular file)"),
+            std::string::npos) << out;
+  EXPECT_EQ(out.find("データを初期化しました"), std::string::npos) << out;
+  EXPECT_EQ(ReadWholeFile(chs).value_or(""), chases);
+  EXPECT_NE(out.find("保存に失敗しました: " + dataSetIni + "\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("保存に失敗しました: " + dir_.Path("MRVQDAT.ENV")), std::string::npos) << out;
+}
+
+TEST_F(ApplicationTest, AFailedInitialisationNamesTheSettingsFileItCouldNotWrite) {
+  const std::string programIni = dir_.Path("QZT.INI");
+  std::filesystem::create_directory(programIni);
+  Start(true)->FormClose();
+  EXPECT_NE(out_.str().find("保存に失敗しました: " + programIni + "\n"), std::string::npos)
+      << out_.str();
+  EXPECT_EQ(out_.str().find("保存に失敗しました: MRVQDAT.INI"), std::string::npos) << out_.str();
 }
 
 TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {

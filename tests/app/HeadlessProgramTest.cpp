@@ -4,9 +4,11 @@
 // saved. Runs in the test run's private network namespace only.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "TempFolder.h"
@@ -206,6 +208,21 @@ TEST(HeadlessProgram, SendPrintsTheAnswerAndExitsByIt) {
 
   qzt.Terminate();
   EXPECT_EQ(qzt.Wait(), 0);
+}
+
+TEST(HeadlessProgram, AFifoInPlaceOfTheEnvFileHoldsNeitherTheStartNorTheClose) {
+  ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
+  TempFolder dir;
+  const std::string env = dir.Path("MRVQDAT.ENV");
+  ASSERT_EQ(::mkfifo(env.c_str(), 0644), 0);
+
+  ChildProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+  std::string seen;
+  EXPECT_TRUE(WaitForLine(qzt, env + " (not a regular file)", seconds(20), seen)) << seen;
+  ASSERT_TRUE(WaitForLine(qzt, "status[2]", seconds(20), seen)) << seen << ErrorsOf(qzt);
+  qzt.Terminate();
+  EXPECT_EQ(qzt.WaitOrKill(seconds(20)), 0) << "SIGTERM did not close the program";
+  EXPECT_TRUE(std::filesystem::is_fifo(env));
 }
 
 }  // namespace

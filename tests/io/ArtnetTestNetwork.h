@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../ChildExit.h"
+
 namespace qzt {
 
 // True when this process may be on a real network: it shares the network namespace of
@@ -116,7 +118,7 @@ class ChildProgram {
   ~ChildProgram() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
+      WaitForExitOrKill(pid_, std::chrono::seconds(10));
     }
     if (out_ >= 0) ::close(out_);
     if (err_ >= 0) ::close(err_);
@@ -136,6 +138,15 @@ class ChildProgram {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Waits up to `timeout` for the program to end and kills it when it does not; its exit
+  // code, or -1 when it did not exit normally by itself.
+  int WaitOrKill(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) return -1;
+    int code = WaitForExitOrKill(pid_, timeout);
+    pid_ = -1;
+    return code;
   }
 
   // Next line of standard output (or error); false when none came within `timeout` or the

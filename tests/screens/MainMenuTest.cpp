@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RunScreenFixture.h"
+#include "showdata/DataSetFiles.h"
 #include "util/FileIo.h"
 #include "util/ShiftJis.h"
 
@@ -169,6 +172,16 @@ TEST_F(MainMenuTest, InitialiseAllWritesTheLastManualRunIntoTheEnvRecord) {
   EXPECT_EQ(kept.TopLine, 2);
   EXPECT_EQ(kept.EndLine, 3);
   EXPECT_EQ(kept.RunMode, 1);
+}
+
+TEST_F(MainMenuTest, AFailedInitialisationNamesTheFileItCouldNotWrite) {
+  const std::string scenes = folder.Path("MRVQDAT.SCN");
+  std::filesystem::create_directory(scenes);
+  menuServices.dialogs.AnswerYes();  // asked twice
+  menuServices.dialogs.AnswerYes();
+  menu.InitialiseAllData();
+  EXPECT_EQ(screen.StatusText(), "保存に失敗しました: " + scenes);
+  EXPECT_EQ(FileSize(folder.Path("MRVQDAT.CHS")).value_or(0), kChsFileSize);  // the rest is done
 }
 
 TEST_F(MainMenuTest, FontSizeLimits) {

@@ -1,13 +1,17 @@
 #include "showdata/DataSetFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 
+#include "GuardedFifo.h"
+#include "OrdinaryFileAccess.h"
 #include "TempFolder.h"
 #include "util/FileIo.h"
 #include "util/ShiftJis.h"
@@ -270,6 +274,7 @@ TEST_F(DataSetFilesTest, AMissingTableFailsTheLoadAtThatFile) {
     EXPECT_FALSE(LoadAll(set.path(), *data, env, result)) << DataFileExtension(missing);
     EXPECT_EQ(result.FailedFile, missing) << DataFileExtension(missing);
     EXPECT_EQ(result.FailedPath, DataFilePath(set.path(), missing));
+    EXPECT_TRUE(result.FailedProblem.IsMissing()) << DataFileExtension(missing);
   }
 }
 
@@ -280,6 +285,97 @@ TEST_F(DataSetFilesTest, AFolderInPlaceOfATableIsNoFile) {
   LoadAllResult result;
   EXPECT_FALSE(LoadAll(dir.path(), *data, env, result));
   EXPECT_EQ(result.FailedFile, DataFile::Chs);
+}
+
+// What stands in place of a data file in the odd-file cases below.
+enum class OddFile { Folder, Fifo, Locked };
+
+// Replaces `path` by a folder or a FIFO, or takes every permission off the file. The FIFO's
+// guard is kept in `fifo`.
+void MakeOdd(const std::string& path, OddFile odd, std::optional<GuardedFifo>& fifo) {
+  std::filesystem::remove(path);
+  if (odd == OddFile::Folder) std::filesystem::create_directory(path);
+  if (odd == OddFile::Fifo) fifo.emplace(path, std::chrono::seconds(5));
+  if (odd == OddFile::Locked) {
+    ASSERT_TRUE(WriteFileAtomic(path, std::string(227, 'x')));
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  }
+}
+
+TEST_F(DataSetFilesTest, ALoadFailureTellsAFileThatCannotBeReadFromAMissingOrShortOne) {
+  using Kind = FileProblem::Kind;
+  struct Case {
+    DataFile file;
+    std::optional<OddFile> odd;  // none: the file is one byte short
+    Kind kind;
+  };
+  const Case cases[] = {
+      {DataFile::Scn, std::nullopt, Kind::None},
+      {DataFile::Chs, OddFile::Fifo, Kind::NotRegularFile},
+      {DataFile::Cue, OddFile::Folder, Kind::NotRegularFile},
+      {DataFile::Lmt, OddFile::Locked, Kind::CannotRead},
+  };
+  bool skipped = false;
+  for (const Case& c : cases) {
+    TempFolder set;
+    EnvRecord env = DefaultEnv();
+    ASSERT_TRUE(SaveAllTables(set.path(), *data, env, EnvSaveInput{}));
+    const std::string path = DataFilePath(set.path(), c.file);
+    std::optional<GuardedFifo> fifo;
+    if (c.odd) {
+      MakeOdd(path, *c.odd, fifo);
+    } else {
+      std::filesystem::resize_file(path, kScnFileSize - 1);
+    }
+    auto check = [&] {
+      LoadAllResult result;
+      EXPECT_FALSE(LoadAll(set.path(), *data, env, result)) << path;
+      EXPECT_EQ(result.FailedFile, c.file) << path;
+      EXPECT_EQ(result.FailedProblem.kind, c.kind) << path;
+    };
+    if (c.odd != OddFile::Locked) {
+      check();
+    } else if (!RunWithOrdinaryFileAccess(check)) {
+      skipped = true;
+    }
+  }
+  if (skipped) GTEST_SKIP() << "cannot take file permissions away from root here";
+}
+
+TEST_F(DataSetFilesTest, AnEnvFileThatIsThereButCannotBeReadIsNeverReplaced) {
+  using Kind = FileProblem::Kind;
+  const std::pair<OddFile, Kind> cases[] = {{OddFile::Folder, Kind::NotRegularFile},
+                                            {OddFile::Fifo, Kind::NotRegularFile},
+                                            {OddFile::Locked, Kind::CannotRead}};
+  bool skipped = false;
+  for (const auto& [odd, kind] : cases) {
+    TempFolder set;
+    const std::string path = DataFilePath(set.path(), DataFile::Env);
+    std::optional<GuardedFifo> fifo;
+    MakeOdd(path, odd, fifo);
+    auto check = [&] {
+      EnvRecord loaded = DefaultEnv();
+      EnvLoadResult result;
+      LoadEnv(set.path(), loaded, result);
+      EXPECT_EQ(result.Unreadable.kind, kind) << path;
+      EXPECT_FALSE(result.Created) << path;
+      // The program goes on with the defaults and this build's version, in memory only.
+      EXPECT_EQ(ReadSjisField(loaded.DataTitle, kNameWidth), "no name");
+      EXPECT_EQ(ReadSjisField(loaded.VersionText, kNameWidth), ProductVersionText());
+      EXPECT_FALSE(SaveEnv(set.path(), loaded, EnvSaveInput{})) << path;
+    };
+    if (odd != OddFile::Locked) {
+      check();
+    } else if (!RunWithOrdinaryFileAccess(check)) {
+      skipped = true;
+      continue;
+    }
+    const bool unchanged = odd == OddFile::Folder ? std::filesystem::is_directory(path)
+                           : odd == OddFile::Fifo ? std::filesystem::is_fifo(path)
+                                                  : Read(path) == std::string(227, 'x');
+    EXPECT_TRUE(unchanged) << path;
+  }
+  if (skipped) GTEST_SKIP() << "cannot take file permissions away from root here";
 }
 
 TEST_F(DataSetFilesTest, ShortTablesLoadAndKeepTheirTail) {

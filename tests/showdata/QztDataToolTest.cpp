@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ChildExit.h"
+#include "GuardedFifo.h"
 #include "TempFolder.h"
 #include "showdata/DataSetFiles.h"
 #include "showdata/Reports.h"
@@ -54,9 +57,8 @@ ToolResult RunTool(const TempFolder& scratch, const std::vector<std::string>& ar
     ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
     return result;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // A tool that hangs is killed: it fails the test instead of holding it.
+  result.exitCode = WaitForExitOrKill(pid, std::chrono::seconds(60));
   result.out = ReadWholeFile(outPath).value_or("");
   result.err = ReadWholeFile(errPath).value_or("");
   return result;
@@ -66,7 +68,9 @@ ToolResult RunTool(const TempFolder& scratch, const std::vector<std::string>& ar
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-    std::string state = e.is_directory() ? "dir" : std::to_string(e.file_size());
+    std::string state = e.is_directory()      ? "dir"
+                        : e.is_regular_file() ? std::to_string(e.file_size())
+                                              : "other";
     state += " " + std::to_string(e.last_write_time().time_since_epoch().count());
     files[e.path().string()] = state;
   }
@@ -229,6 +233,33 @@ TEST(QztDataTool, FailuresSayWhatFailedAndExitNonZero) {
   EXPECT_EQ(RunTool(scratch, {"report", "cue9", dir.path(), scratch.Path("x.txt")}).exitCode, 2);
   EXPECT_EQ(RunTool(scratch, {"info"}).exitCode, 2);
   EXPECT_EQ(RunTool(scratch, {"backup", dir.path()}).exitCode, 2);
+}
+
+TEST(QztDataTool, ADataFileThatIsNoRegularFileIsNamedAndNeverWaitedOn) {
+  struct Case {
+    const char* ext;
+    bool fifo;  // else a folder
+  };
+  const Case cases[] = {{"ENV", false}, {"ENV", true}, {"SCN", true}, {"CHS", true}};
+  for (const Case& c : cases) {
+    TempFolder dir, scratch;
+    ASSERT_EQ(RunTool(scratch, {"init", dir.path()}).exitCode, 0);
+    const std::string path = dir.Path(std::string("MRVQDAT.") + c.ext);
+    ASSERT_TRUE(std::filesystem::remove(path));
+    std::optional<GuardedFifo> fifo;
+    if (c.fifo) {
+      fifo.emplace(path, std::chrono::seconds(20));
+    } else {
+      std::filesystem::create_directory(path);
+    }
+    const auto before = Snapshot(dir.path());
+    ToolResult r = RunTool(scratch, {"info", dir.path()});
+    EXPECT_EQ(r.exitCode, 1) << path;
+    EXPECT_NE(r.err.find(path + " cannot be read (not a regular file)"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(Snapshot(dir.path()), before);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "util/FileIo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "GuardedFifo.h"
+#include "OrdinaryFileAccess.h"
 #include "TempFolder.h"
 
 namespace qzt {
@@ -37,6 +41,56 @@ TEST(FileIo, WriteIntoAMissingFolderFails) {
   EXPECT_FALSE(WriteFileAtomic(dir.Path("missing/MRVQDAT.LMT"), "x"));
   EXPECT_FALSE(FileSize(dir.Path("missing/MRVQDAT.LMT")).has_value());
   EXPECT_FALSE(ReadWholeFile(dir.Path("nothing")).has_value());
+}
+
+TEST(FileIo, OnlyRegularFilesAreReadAndOneThatCannotBeReadIsNeverWrittenOver) {
+  TempFolder dir;
+  const std::string missing = dir.Path("missing"), folder = dir.Path("folder");
+  const std::string locked = dir.Path("locked");
+  std::filesystem::create_directory(folder);
+  GuardedFifo fifo(dir.Path("fifo"), std::chrono::seconds(5));
+  ASSERT_TRUE(fifo.ok());
+  ASSERT_TRUE(WriteFileAtomic(locked, "contents"));
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+
+  using Kind = FileProblem::Kind;
+  struct Case {
+    std::string path;
+    Kind kind;
+    const char* describe;
+    bool asOrdinaryUser;  // root reads any file
+  };
+  const Case cases[] = {
+      {missing, Kind::Missing, "is missing", false},
+      {folder, Kind::NotRegularFile, "cannot be read (not a regular file)", false},
+      {fifo.path(), Kind::NotRegularFile, "cannot be read (not a regular file)", false},
+      {locked, Kind::CannotRead, "cannot be read (Permission denied)", true},
+  };
+  bool skipped = false;
+  for (const Case& c : cases) {
+    auto check = [&] {
+      FileProblem problem;
+      EXPECT_FALSE(ReadWholeFile(c.path, &problem).has_value()) << c.path;
+      EXPECT_EQ(problem.kind, c.kind) << c.path;
+      EXPECT_EQ(problem.Describe(), c.describe) << c.path;
+      EXPECT_EQ(ReadProblemOf(c.path).kind, c.kind) << c.path;
+      // Only a missing file may be created; the others stay what they are.
+      EXPECT_EQ(WriteFileAtomic(c.path, "defaults"), c.kind == Kind::Missing) << c.path;
+    };
+    if (!c.asOrdinaryUser) {
+      check();
+    } else if (!RunWithOrdinaryFileAccess(check)) {
+      skipped = true;
+    }
+  }
+  EXPECT_EQ(ReadWholeFile(missing).value_or(""), "defaults");
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo.path()));
+  struct stat st {};
+  ASSERT_EQ(::stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0u);
+  if (skipped) GTEST_SKIP() << "cannot take file permissions away from root here";
+  EXPECT_EQ(ReadWholeFile(locked).value_or(""), "contents");
 }
 
 }  // namespace

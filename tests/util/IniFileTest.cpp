@@ -1,9 +1,12 @@
 #include "util/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
+#include <filesystem>
 
+#include "OrdinaryFileAccess.h"
 #include "TempFolder.h"
 #include "util/FileIo.h"
 #include "util/ShiftJis.h"
@@ -134,6 +137,44 @@ TEST(IniFile, RefusedOrFailedWritesLeaveFileAndMemoryUnchanged) {
   EXPECT_FALSE(nowhere.WriteInteger("General", "AreaNo", 27));
   EXPECT_EQ(nowhere.ReadInteger("General", "AreaNo", 13), 13);
   EXPECT_FALSE(nowhere.SectionExists("General"));
+}
+
+TEST(IniFile, AFileThatIsThereButCannotBeReadGivesDefaultsAndIsNeverWritten) {
+  TempFolder dir;
+  const std::string folder = dir.Path("QZT.INI"), locked = dir.Path("MRVQDAT.INI");
+  const std::string stored = "[General]\r\nAreaNo=27\r\n[SNTP]\r\nServerList1=a\r\n";
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(WriteFileAtomic(locked, stored));
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+
+  struct Case {
+    std::string path;
+    const char* reason;
+    bool asOrdinaryUser;  // root reads any file
+  };
+  const Case cases[] = {{folder, "not a regular file", false}, {locked, "Permission denied", true}};
+  bool skipped = false;
+  for (const Case& c : cases) {
+    auto check = [&] {
+      IniFile ini(c.path);
+      EXPECT_EQ(ini.ReadInteger("General", "AreaNo", 13), 13) << c.path;
+      EXPECT_TRUE(ini.Problem().IsUnreadable()) << c.path;
+      EXPECT_EQ(ini.Problem().Reason(), c.reason) << c.path;
+      EXPECT_FALSE(ini.WriteInteger("General", "AreaNo", 5)) << c.path;
+      EXPECT_FALSE(ini.Flush()) << c.path;
+    };
+    if (!c.asOrdinaryUser) {
+      check();
+    } else if (!RunWithOrdinaryFileAccess(check)) {
+      skipped = true;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  if (skipped) GTEST_SKIP() << "cannot take file permissions away from root here";
+  EXPECT_EQ(ReadWholeFile(locked).value_or(""), stored);
+  struct stat st {};
+  ASSERT_EQ(::stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0u);
 }
 
 }  // namespace
