@@ -147,7 +147,7 @@ SunTimes SunTimesFor(int year, int month, int day, double longitude, double lati
   return result;
 }
 
-int LocalUtcOffsetSeconds(int year, int month, int day) {
+int UtcOffsetOfLocalDate(int year, int month, int day) {
   // Noon: away from the small hours in which daylight saving starts and ends.
   struct tm t {};
   t.tm_year = year - 1900;

@@ -33,6 +33,6 @@ SunTimes SunTimesFor(int year, int month, int day, double longitude, double lati
                      int utcOffsetSeconds);
 
 // The machine's local UTC offset in seconds (daylight saving included) at noon of a date.
-int LocalUtcOffsetSeconds(int year, int month, int day);
+int UtcOffsetOfLocalDate(int year, int month, int day);
 
 }  // namespace qzt

@@ -72,7 +72,7 @@ void TimeTableSchedule::SunTimesFor(int year, int month, int day) {
   }
   // The rows fire by the machine's clock, so the sun's times are read on it too.
   sun_ = qzt::SunTimesFor(year, month, day, longitude_, latitude_,
-                          LocalUtcOffsetSeconds(year, month, day));
+                          UtcOffsetOfLocalDate(year, month, day));
   sunrise_ = sun_.SunriseTime();
   sunset_ = sun_.SunsetTime();
 }

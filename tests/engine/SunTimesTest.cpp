@@ -88,7 +88,7 @@ TEST(SunTimesTest, LocalOffsetComesFromTheMachinesZoneWithDaylightSaving) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
     ScopedTimeZone zone(c.zone);
-    EXPECT_EQ(LocalUtcOffsetSeconds(2024, c.month, 21), c.offsetSeconds);
+    EXPECT_EQ(UtcOffsetOfLocalDate(2024, c.month, 21), c.offsetSeconds);
   }
 }
 
