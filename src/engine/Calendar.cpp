@@ -17,8 +17,9 @@ bool InList(const int32_t (&dates)[kAnnualDates], int32_t packed) {
 
 // A period's bounds for the date being tested. A period without year takes the year of
 // that date; one that runs over New Year starts in the previous year, or ends in the next
-// one when the date lies in the period's first months.
-void PeriodFor(const AnnualTimerEntry& e, int year, int month, int32_t& first, int32_t& last) {
+// one when the date lies on or after the period's first day within its year.
+void PeriodFor(const AnnualTimerEntry& e, int year, int month, int day, int32_t& first,
+               int32_t& last) {
   first = e.FirstDate;
   last = e.LastDate;
   if ((first & kEveryYearBit) == 0) return;
@@ -27,7 +28,7 @@ void PeriodFor(const AnnualTimerEntry& e, int year, int month, int32_t& first, i
   int firstYear = year, lastYear = year;
   bool wraps = (lm << 8 | ld) < (fm << 8 | fd);
   if (wraps) {
-    if (fm <= month) {
+    if ((fm << 8 | fd) <= (month << 8 | day)) {
       lastYear = year + 1;
     } else {
       firstYear = year - 1;
@@ -92,7 +93,7 @@ int FindTodayTable(const AnnualTimer& timer, int year, int month, int day, int w
   for (const AnnualTimerEntry& e : timer.Entries) {
     if (e.FirstDate == -1) break;
     int32_t first = 0, last = 0;
-    PeriodFor(e, year, month, first, last);
+    PeriodFor(e, year, month, day, first, last);
     if (packed < first || packed > last) continue;
     if (InList(e.ExcludeDates, packed)) continue;
     if (InList(e.IncludeDates, packed)) return e.TimeTableNo;

@@ -110,8 +110,11 @@ void Composition::StartChase(PartLetter part, int chase, int partFadeTicks,
     if (p.Chase == -1) return;
     p.Running = 0;
   } else {
-    // A chase number outside the table plays as an empty chase.
-    p.StepCount = (chase >= 0 && chase < kChases) ? data_.Chases.Records[chase].StepCount : 0;
+    // A chase number outside the table plays as an empty chase; a step count read from a
+    // damaged file stops at the steps the record holds.
+    p.StepCount = (chase >= 0 && chase < kChases)
+                      ? std::min<int>(data_.Chases.Records[chase].StepCount, kChaseStepsMax)
+                      : 0;
     if (p.StepCount == 0) return;
     p.Running = 1;
     p.Mode = mode;

@@ -143,11 +143,10 @@ bool CueRunner::Open(int32_t clock, int32_t kind) {
   if (programValid) {
     s_.CueCount = CueCountOf(s_.Program);
     if (sound_) sound_->RequestOpenProgram(s_.Program);
-    if (s_.EndCue > s_.CueCount - 1) s_.EndCue = s_.CueCount - 1;
-    if (s_.TopCue > s_.EndCue) s_.TopCue = 0;
   } else {
     s_.CueCount = 0;
   }
+  ClampRunLines();
   s_.NextCue = (programValid && s_.CueCount > 0)
                    ? (clock == ClockTrigger ? NextPlayable(s_.Program, s_.TopCue) : s_.TopCue)
                    : -1;
@@ -202,6 +201,17 @@ bool CueRunner::Open(int32_t clock, int32_t kind) {
   }
   s_.Started = true;
   return true;
+}
+
+// Top and end come from stored rows and records that may hold anything: the run only ever
+// sees lines of the program (top 0..last, end top..last), so its end is always reached.
+// Without a line both stay outside it (top 0, end -1) and the run is over at once.
+void CueRunner::ClampRunLines() {
+  const int32_t last = s_.CueCount - 1;
+  if (s_.EndCue > last) s_.EndCue = last;
+  if (s_.TopCue > s_.EndCue) s_.TopCue = 0;
+  if (s_.TopCue < 0) s_.TopCue = 0;
+  if (s_.EndCue < s_.TopCue) s_.EndCue = last < 0 ? -1 : s_.TopCue;
 }
 
 bool CueRunner::Start() {
@@ -351,6 +361,12 @@ bool CueRunner::OnTriggerSeparator() {
 bool CueRunner::GeneratingTimecode() const {
   return s_.Clock == ClockTimecode && (s_.Mode == RunGenOnce || s_.Mode == RunGenRepeat);
 }
+
+bool CueRunner::GeneratorRunning() const {
+  return GeneratingTimecode() && timecode_ && timecode_->GeneratorRunning();
+}
+
+bool CueRunner::IncomingCodeValid() const { return timecode_ && timecode_->Valid(); }
 
 // ---------------------------------------------------------------- the engine cycle
 

@@ -130,11 +130,18 @@ class CueRunner final : public RunnerStepper, public RunnerHooks {
   bool ProgramRunning() const override { return s_.Counting && !s_.Paused; }
   void AddElapsedTicks(int ticks) override;
 
+  // --- what the run screen shows of a time-code run ---
+  // This run drives the generator and the generator runs.
+  bool GeneratorRunning() const;
+  // Incoming time code is valid (read and not lost).
+  bool IncomingCodeValid() const;
+
   // --- what the cue actions ask ---
   bool GeneratingTimecode() const override;
   bool OnTriggerSeparator() override;
 
  private:
+  void ClampRunLines();
   void StartCounting();
   void StopCounting();
   int32_t TopTime() const;

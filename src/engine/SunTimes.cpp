@@ -1,5 +1,7 @@
 #include "engine/SunTimes.h"
 
+#include <time.h>
+
 #include <cmath>
 
 namespace qzt {
@@ -8,7 +10,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRad = kPi / 180.0;
-constexpr int kZoneHours = 9;  // UTC+9
 // Refraction and the sun's radius: the sun is up while its centre is above -0.8533°.
 const double kHorizonRad = 0.8533333333333334 * kRad;
 
@@ -20,15 +21,19 @@ double Normalize360(double x) {
   return r < 0 ? r + 360.0 : r;
 }
 
-// The sun's altitude above the apparent horizon at `u` seconds of UT from 0h UT of the day
-// whose Julian date is jd0; positive while the sun is up.
+// The sun's altitude above the apparent horizon at local time `hour`:`minute`:00 less half a
+// minute, so that a sign change between two samples rounds the crossing to the later
+// sample's minute. Positive while the sun is up.
 struct HorizonFunction {
-  double Jd0;
+  double Jd0;           // 0h UT of the date
   double SiderealBase;  // seconds
   double Longitude;
   double Latitude;
+  int UtcOffsetSeconds;
 
-  double operator()(double u) const {
+  double operator()(int hour, int minute) const {
+    // Seconds of UT from 0h UT of the date.
+    const double u = hour * 3600.0 + 60.0 * minute - 30.0 - UtcOffsetSeconds;
     double s = SiderealBase + u * 1.00273791 + Longitude * 240.0;
     double theta = ((s - std::floor(s / 86400.0) * 86400.0) / 43200.0) * kPi;
     double t = (Jd0 + u / 86400.0 - 2451545.0) / 36525.0;
@@ -36,19 +41,13 @@ struct HorizonFunction {
   }
 };
 
-// Seconds of UT for local time hour:minute:00 less half a minute, so that a sign change
-// between two samples rounds the crossing to the later sample's minute.
-double SampleInstant(int hour, int minute) {
-  return (hour - kZoneHours) * 3600.0 + 60.0 * minute - 30.0;
-}
-
 // The minute of hour `hour` in which f changes sign. The samples run over the whole hour
 // including its last half-minute (up to hour:59:30), so the minute is found whenever the
 // hour scan saw the crossing.
 int CrossingMinute(const HorizonFunction& f, int hour) {
-  double prev = f(SampleInstant(hour, 0));
+  double prev = f(hour, 0);
   for (int m = 1; m <= 60; ++m) {
-    double cur = f(SampleInstant(hour, m));
+    double cur = f(hour, m);
     if (prev * cur < 0) return m - 1;
     prev = cur;
   }
@@ -122,16 +121,17 @@ double SolarAltitude(double t, double theta, double latitude) {
                    std::cos(phi) * std::cos(delta) * std::cos(theta - alpha));
 }
 
-SunTimes SunTimesFor(int year, int month, int day, double longitude, double latitude) {
+SunTimes SunTimesFor(int year, int month, int day, double longitude, double latitude,
+                     int utcOffsetSeconds) {
   double jd0 = JulianDay(year, month, day);
   double t0 = (jd0 - 2451545.0) / 36525.0;
   double s0 = 24110.54841 + 8640184.812866 * t0 + 0.093104 * t0 * t0 - 0.0000062 * t0 * t0 * t0;
-  HorizonFunction f{jd0, s0, longitude, latitude};
+  HorizonFunction f{jd0, s0, longitude, latitude, utcOffsetSeconds};
 
   SunTimes result;
-  double prev = f(SampleInstant(0, 0));
+  double prev = f(0, 0);
   for (int h = 1; h <= 24; ++h) {
-    double cur = f(SampleInstant(h, 0));
+    double cur = f(h, 0);
     if (prev * cur < 0) {
       int minute = CrossingMinute(f, h - 1);
       if (prev < 0) {
@@ -145,6 +145,18 @@ SunTimes SunTimesFor(int year, int month, int day, double longitude, double lati
     prev = cur;
   }
   return result;
+}
+
+int UtcOffsetOfLocalDate(int year, int month, int day) {
+  // Noon: away from the small hours in which daylight saving starts and ends.
+  struct tm t {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = 12;
+  t.tm_isdst = -1;
+  if (::mktime(&t) == static_cast<time_t>(-1)) return 0;
+  return static_cast<int>(t.tm_gmtoff);
 }
 
 }  // namespace qzt

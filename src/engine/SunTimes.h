@@ -1,7 +1,8 @@
 #pragma once
 // Sunrise and sunset from the sun's position (a short series for the solar longitude and
-// distance, the IAU 1982 sidereal time), always in the time zone UTC+9, whatever the area.
-// The computation reports each time rounded to the nearest minute.
+// distance, the IAU 1982 sidereal time), as times of day in a given time zone: the schedule
+// passes the machine's own, whose clock fires the rows. The computation reports each time
+// rounded to the nearest minute.
 #include <cstdint>
 
 namespace qzt {
@@ -26,7 +27,12 @@ double JulianDay(int year, int month, int day);
 // sidereal time in radians, `latitude` in degrees (north positive).
 double SolarAltitude(double t, double theta, double latitude);
 
-// Sunrise and sunset of a local date at a place (degrees, east and north positive).
-SunTimes SunTimesFor(int year, int month, int day, double longitude, double latitude);
+// Sunrise and sunset of a date at a place (degrees, east and north positive), as times of
+// day in the zone `utcOffsetSeconds` ahead of UTC.
+SunTimes SunTimesFor(int year, int month, int day, double longitude, double latitude,
+                     int utcOffsetSeconds);
+
+// The machine's local UTC offset in seconds (daylight saving included) at noon of a date.
+int UtcOffsetOfLocalDate(int year, int month, int day);
 
 }  // namespace qzt

@@ -70,7 +70,9 @@ void TimeTableSchedule::SunTimesFor(int year, int month, int day) {
     longitude_ = AreaTable()[areaNo].Longitude;
     latitude_ = AreaTable()[areaNo].Latitude;
   }
-  sun_ = qzt::SunTimesFor(year, month, day, longitude_, latitude_);
+  // The rows fire by the machine's clock, so the sun's times are read on it too.
+  sun_ = qzt::SunTimesFor(year, month, day, longitude_, latitude_,
+                          UtcOffsetOfLocalDate(year, month, day));
   sunrise_ = sun_.SunriseTime();
   sunset_ = sun_.SunsetTime();
 }
@@ -151,6 +153,7 @@ void TimeTableSchedule::NewDay(const LocalDateTime& now, bool programRunning) {
   SunTimesFor(now.Year, now.Month, now.Day);
   ComputeRowStates(false, now);
   lastWeekday_ = now.Weekday;
+  evaluatedDate_ = PackDate(now.Year, now.Month, now.Day);
   dayChangeCycles_ = 0;
   previousRow_ = -1;
   requestedRow_ = -1;
@@ -170,10 +173,12 @@ void TimeTableSchedule::RequestRow(int row) {
 void TimeTableSchedule::ScreenOpened(ScheduleOpening kind, const LocalDateTime& now,
                                      ContactInhibitFlags* inhibits) {
   const bool automatic = kind != ScheduleOpening::FromMenu;
-  if (automatic || lastWeekday_ == -1) {
+  // From the menu the last evaluation is kept only while it is still today's.
+  if (automatic || evaluatedDate_ != PackDate(now.Year, now.Month, now.Day)) {
     SunTimesFor(now.Year, now.Month, now.Day);
     ComputeRowStates(true, now);
     lastWeekday_ = now.Weekday;
+    evaluatedDate_ = PackDate(now.Year, now.Month, now.Day);
     dayChangeCycles_ = 0;
   }
   autoRun_ = automatic;

@@ -66,7 +66,7 @@ class TimeTableSchedule {
   // The AreaNo setting; any thread. Used by the next SunTimesFor.
   void SetAreaNo(int areaNo) { areaNo_.store(areaNo, std::memory_order_relaxed); }
   // Copies the selected area's place (an AreaNo outside the table keeps the place in use)
-  // and computes the sun times of the date.
+  // and computes the sun times of the date in the machine's local time zone.
   void SunTimesFor(int year, int month, int day);
   const SunTimes& Sun() const { return sun_; }
   int32_t SunriseTime() const { return sunrise_; }  // centiseconds of the day, -1 = none
@@ -152,6 +152,7 @@ class TimeTableSchedule {
   int32_t previousRow_ = -1;
   int32_t requestedRow_ = -1;  // waits for the mailbox (RequestRow)
   int lastWeekday_ = -1;
+  int32_t evaluatedDate_ = -1;  // PackedDate of the sun times and row states, -1 = none
   int dayChangeCycles_ = 0;
   bool dayChangedDuringRun_ = false;
 };

@@ -219,6 +219,8 @@ RunScreen::View RunScreen::TakeView() {
   ctx_.engine.WithLock([&](Composition& parts) {
     v.run = runner.State();
     v.over = runner.ProgramOver();
+    v.generating = runner.GeneratorRunning();
+    v.codeValid = runner.IncomingCodeValid();
     v.levels = v.run.DisplayMode == 1 ? parts.OutputLevels() : parts.ControlLevels();
     int index = v.run.NextCue;
     for (int& following : v.following) {
@@ -268,7 +270,8 @@ void RunScreen::Draw(const View& v) {
 
 void RunScreen::DrawStatusRow(const View& v) {
   const CueRunnerState& r = v.run;
-  RunStatusFacts facts{r.Clock, r.Started, r.Paused, v.over, r.NextCue, r.Locked, r.Mode, v.hold};
+  RunStatusFacts facts{r.Clock,  r.Started,  r.Paused,    v.over, r.NextCue,
+                       r.Locked, v.generating, v.codeValid, v.hold};
   // The clock keeps the screen's own clock source: a finished run clears the runner's.
   Put(1, StatusRow, FitCells(RunStatusText(facts), 8), color::WinHiFg, color::WinBg);
   Put(ClockX, StatusRow, RunClockText(clock_, r.Counting, r.SyncDriven, r.CurrentTime,

@@ -77,6 +77,8 @@ class RunScreen {
   struct View {
     CueRunnerState run;
     bool over = false;
+    bool generating = false;
+    bool codeValid = false;
     bool hold = false;
     int following[runlayout::FollowingCues] = {-1, -1};
     LevelFrame levels{};

@@ -56,8 +56,9 @@ std::string RunStatusText(const RunStatusFacts& f) {
       return " Run    ";
     case ClockTimecode:
       if (f.Over) return " Over   ";
-      if (!f.Locked) return " Ready  ";
-      if (f.Mode == RunGenOnce || f.Mode == RunGenRepeat) return " Gene   ";
+      if (f.Generating) return " Gene   ";
+      // Read code: firing waits while no cue is located or the code is lost.
+      if (!f.Locked || !f.CodeValid) return " Ready  ";
       return " Sync   ";
     case ClockTrigger: return "Running";
     default: return " Standby";

@@ -27,9 +27,10 @@ struct RunStatusFacts {
   bool Paused = false;
   bool Over = false;  // the runner's ProgramOver
   int NextCue = -1;
-  bool Locked = false;
-  int Mode = 0;
-  bool Hold = false;  // OutputHold
+  bool Locked = false;      // time code read: the next cue is located for the code
+  bool Generating = false;  // the run drives the time-code generator and it runs
+  bool CodeValid = false;   // incoming time code is valid (not lost)
+  bool Hold = false;        // OutputHold
 };
 std::string RunStatusText(const RunStatusFacts& facts);
 

@@ -46,6 +46,9 @@ int TimeTableRunScreen::Open(ChWindow* parent, ScheduleOpening kind) {
   window_.Init(parent, kTimeTableRunTitle, winstyle::Framed, 0, 0, Right, Bottom);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
   window_.refreshHandler = [this] { return Refresh(); };
+  list_ = ChList{};
+  list_.window = &window_;
+  list_.pageRows = EntryRows;
   const LocalDateTime now = wallClock_();
   CueActionInhibitFlags inhibits(ctx_.cueActions);
   ctx_.engine.WithLock(
@@ -67,7 +70,7 @@ void TimeTableRunScreen::Stop() {
   CloseWindow();
 }
 
-int TimeTableRunScreen::Key(int key, ShiftState) {
+int TimeTableRunScreen::Key(int key, ShiftState shift) {
   TimeTableSchedule& schedule = ctx_.schedule;
   const bool autoRun = ctx_.engine.WithLock([&](Composition&) { return schedule.AutoRun(); });
   switch (key) {
@@ -100,7 +103,8 @@ int TimeTableRunScreen::Key(int key, ShiftState) {
       CloseWindow();
       return handler::Closed;
     default:
-      return handler::None;
+      if (!list_.HandleScrollKey(key, shift)) return handler::None;
+      break;
   }
   Draw(TakeView());
   return handler::None;
@@ -182,14 +186,17 @@ void TimeTableRunScreen::Draw(const View& v) {
       color::WinFg, color::WinBg);
   Put(44, HeadingRow, StrPrintf("total:%3d", v.rowCount), color::WinFg, color::WinBg);
 
-  std::vector<std::string> texts;
-  for (std::size_t i = 0; i < v.rows.size() && i < static_cast<std::size_t>(EntryRows); ++i)
-    texts.push_back(TimeTableRowText(v.rows[i], ctx_.data));
+  // Rows leave the list as they run, so the page is kept within it.
+  list_.totalRows = static_cast<int>(v.rows.size());
+  list_.count = list_.totalRows;
+  list_.KeepPageInList();
   for (int i = 0; i < EntryRows; ++i) {
     const auto index = static_cast<std::size_t>(i);
-    const std::string text = index < texts.size() ? texts[index] : std::string();
+    const auto listed = static_cast<std::size_t>(list_.top + i);
+    const bool shown = listed < v.rows.size();
+    const std::string text = shown ? TimeTableRowText(v.rows[listed], ctx_.data) : std::string();
     // The previous row is listed for F5 again; it is done, so it stands out dimmed.
-    const bool previous = index < texts.size() && v.rowNumbers[index] == v.previousRow;
+    const bool previous = shown && v.rowNumbers[listed] == v.previousRow;
     std::string key = text + (previous ? "*" : "");
     if (index < shownRows_.size() && shownRows_[index] == key) continue;
     Put(EntryX, FirstEntryRow + i, FitCells(text, Right - 1 - EntryX),

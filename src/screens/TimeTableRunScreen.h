@@ -1,6 +1,7 @@
 #pragma once
 // The time-table run screen "年間タイマーによる実行": today's table with the rows still
 // waiting, the clock, sunrise and sunset, and the keys that start and stop the schedule.
+// The cursor keys and the wheel scroll the rows when there are more than the window holds.
 // While it is open the engine may post due rows (request 10); the application core performs
 // them and opens the cue program run screen over this one.
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/TimeTableSchedule.h"
 #include "screens/RunScreenClock.h"
 #include "screens/ScreenContext.h"
+#include "ui/ChList.h"
 #include "ui/ChWindow.h"
 
 namespace qzt {
@@ -69,6 +71,7 @@ class TimeTableRunScreen {
   ScreenContext& ctx_;
   WallClockFn wallClock_;
   ChWindow window_;
+  ChList list_;  // the page of listed rows shown; no cursor
   bool open_ = false;
   std::string shownKeys_;
   std::vector<std::string> shownRows_;

@@ -1,5 +1,7 @@
 #include "ui/ChList.h"
 
+#include <algorithm>
+
 #include "ui/ChScreen.h"
 #include "ui/ChWindow.h"
 
@@ -124,6 +126,36 @@ bool ChList::HandleKey(int key, ShiftState shift) {
   if (window) window->Screen().ShowStatus("");
   return true;
 }
+
+bool ChList::HandleScrollKey(int key, ShiftState shift) {
+  if (shift & (shift::Shift | shift::Alt)) return false;
+  int to = top;
+  if (shift & shift::Ctrl) {
+    switch (key) {
+      case 'C': to += pageRows; break;
+      case 'D': case 'X': ++to; break;
+      case 'E': case 'S': --to; break;
+      case 'R': to -= pageRows; break;
+      default: return false;
+    }
+  } else {
+    switch (key) {
+      case vk::Prior: to -= pageRows; break;
+      case vk::Next: to += pageRows; break;
+      case vk::End: to = totalRows; break;
+      case vk::Home: to = 0; break;
+      case vk::Left: case vk::Up: --to; break;
+      case vk::Right: case vk::Down: ++to; break;
+      default: return false;
+    }
+  }
+  top = to;
+  KeepPageInList();
+  if (window) window->Screen().ShowStatus("");
+  return true;
+}
+
+void ChList::KeepPageInList() { top = std::clamp(top, 0, std::max(0, totalRows - pageRows)); }
 
 bool ChList::IsCursorCell(int pageRow, int column) const {
   if (pageRow != row || column != col) return false;

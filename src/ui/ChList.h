@@ -41,6 +41,12 @@ struct ChList {
   // clears the status message.
   bool HandleKey(int key, ShiftState shift);
 
+  // For a list shown without a cursor: the same keys move the page instead (a row, a page,
+  // or to either end), never past the last full page. False as HandleKey.
+  bool HandleScrollKey(int key, ShiftState shift);
+  // Keeps the page within the list after totalRows changed (the last full page at most).
+  void KeepPageInList();
+
   // True (and the current background becomes the Cursor colour) when (pageRow, column) is
   // the cursor's cell.
   bool IsCursorCell(int pageRow, int column) const;

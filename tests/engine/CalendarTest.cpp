@@ -79,16 +79,28 @@ class AnnualTimerTest : public testing::Test {
 };
 
 TEST_F(AnnualTimerTest, PeriodWithoutYearRunsOverNewYear) {
-  Add(kEveryYearBit | PackDate(0, 12, 1), kEveryYearBit | PackDate(0, 2, 28), kAllDays, kAllWeeks, 4);
   struct Case {
+    int firstMonth, firstDay, lastMonth, lastDay;
     int y, m, d, table;
   };
   const Case cases[] = {
-      {2025, 1, 15, 4}, {2025, 12, 15, 4}, {2025, 12, 1, 4}, {2026, 2, 28, 4},
-      {2025, 11, 30, -1}, {2025, 3, 1, -1}, {2024, 2, 29, -1},
+      {12, 1, 2, 28, 2025, 1, 15, 4},   {12, 1, 2, 28, 2025, 12, 15, 4},
+      {12, 1, 2, 28, 2025, 12, 1, 4},   {12, 1, 2, 28, 2026, 2, 28, 4},
+      {12, 1, 2, 28, 2025, 11, 30, -1}, {12, 1, 2, 28, 2025, 3, 1, -1},
+      {12, 1, 2, 28, 2024, 2, 29, -1},
+      // A period that wraps inside one month: everything but March 11 to 14.
+      {3, 15, 3, 10, 2025, 3, 5, 4},    {3, 15, 3, 10, 2025, 3, 10, 4},
+      {3, 15, 3, 10, 2025, 3, 15, 4},   {3, 15, 3, 10, 2025, 3, 31, 4},
+      {3, 15, 3, 10, 2025, 7, 1, 4},    {3, 15, 3, 10, 2025, 2, 1, 4},
+      {3, 15, 3, 10, 2025, 3, 11, -1},  {3, 15, 3, 10, 2025, 3, 14, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
+    SCOPED_TRACE(testing::Message() << c.firstMonth << "/" << c.firstDay << "-" << c.lastMonth
+                                    << "/" << c.lastDay << " on " << c.y << "-" << c.m << "-"
+                                    << c.d);
+    count_ = 0;  // each case replaces the first entry
+    Add(kEveryYearBit | PackDate(0, c.firstMonth, c.firstDay),
+        kEveryYearBit | PackDate(0, c.lastMonth, c.lastDay), kAllDays, kAllWeeks, 4);
     EXPECT_EQ(Find(c.y, c.m, c.d), c.table);
   }
 }

@@ -63,6 +63,25 @@ TEST_F(ChaseTest, AdvanceByDirectionAndRepetition) {
   }
 }
 
+TEST_F(ChaseTest, DamagedStepCountPlaysOnlyTheStepsTheRecordHolds) {
+  ChaseRecord& c = data->Chases.Records[7];
+  c.StepCount = 255;
+  for (int16_t& step : c.Steps) step = 0;
+  c.Steps[kChaseStepsMax - 1] = 3;
+  Start(7, ChaseReverse);
+  EXPECT_EQ(A().StepCount, kChaseStepsMax);
+  EXPECT_EQ(A().Step, kChaseStepsMax - 1);
+  comp.Blackout();
+  Frame();
+  Start(7, 0);
+  Frames(kChaseStepsMax - 1);
+  EXPECT_EQ(A().Step, kChaseStepsMax - 1);
+  EXPECT_EQ(out[0], 40);
+  Frame();  // past the last step the chase begins again
+  EXPECT_EQ(A().Step, 0);
+  EXPECT_EQ(out[0], 10);
+}
+
 TEST_F(ChaseTest, OnceChaseShowsItsLastStepForAFullStepTime) {
   SetChase(0, {0, 1});
   Start(0, ChaseOnce, 3);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "FakeRunnerTimecode.h"
+
 namespace qzt {
 namespace {
 
@@ -35,35 +37,6 @@ class FakeOutputs : public RunnerOutputs {
   bool RecorderPlaying() const override { return false; }
   bool SerialBusy() const override { return false; }
   bool soundsPlaying = false;
-};
-
-class FakeTimecode : public RunnerTimecode {
- public:
-  void StartReading() override { reading = true; }
-  void StopReading() override { reading = false; }
-  bool ReadingActive() const override { return reading; }
-  bool TakeNewFrame() override { return std::exchange(newFrame, false); }
-  void MarkLost() override { valid = false; }
-  bool Valid() const override { return valid; }
-  uint32_t Time() const override { return time; }
-  bool TakeJump() override { return std::exchange(jump, false); }
-  bool MtcSelected() const override { return false; }
-  void SetGeneratorTime(uint32_t cs) override { generatorTime = cs; }
-  void StartGenerator() override { generating = true; }
-  void StopGenerator() override { generating = false; }
-  bool GeneratorRunning() const override { return generating; }
-  uint32_t GeneratorTime() const override { return generatorTime; }
-
-  // Delivers one frame of code at `t`.
-  void Frame(uint32_t t, bool jumped = false) {
-    time = t;
-    valid = true;
-    newFrame = true;
-    jump = jump || jumped;
-  }
-
-  bool reading = false, newFrame = false, valid = false, jump = false, generating = false;
-  uint32_t time = 0, generatorTime = 0;
 };
 
 class CueRunnerTest : public ::testing::Test {
@@ -109,7 +82,7 @@ class CueRunnerTest : public ::testing::Test {
   CueRunner runner_;
   RecordingActions actions_;
   FakeOutputs outputs_;
-  FakeTimecode timecode_;
+  FakeRunnerTimecode timecode_;
 };
 
 TEST_F(CueRunnerTest, InternalClockFiresEveryPassedCueInOrderAndSameTimesTogether) {
@@ -147,6 +120,42 @@ TEST_F(CueRunnerTest, FinishedRunPostsTheRequestOfItsKind) {
     Cycle();
     Cycle();
     EXPECT_EQ(mailbox_.RunnerRequest.load(), c.request) << "kind " << c.kind;
+  }
+}
+
+TEST_F(CueRunnerTest, StoredTopAndEndOutsideTheProgramAreClampedAndTheRunEnds) {
+  struct Case {
+    int program, top, end;  // as a damaged row or record hands them over
+    int openedTop, openedEnd;
+    std::vector<int> fired;
+  } cases[] = {
+      {0, -2, -2, 0, 0, {0}},
+      {0, -2, 1, 0, 1, {0, 1}},
+      {0, 1, -1, 0, 0, {0}},
+      {0, 1, 300, 1, 2, {1, 2}},
+      {0, 5, 1, 0, 1, {0, 1}},  // top after end starts at the top of the program
+      {1, -3, -3, 0, -1, {}},   // no lines at all: over at once
+      {9, 2, 4, 0, -1, {}},     // no such program
+  };
+  Program({{CueTypeBlank, 0}, {CueTypeBlank, 1}, {CueTypeBlank, 2}});
+  data_->Cues.Lines[1][0].Type = CueTypeEmpty;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "program " << c.program << " top " << c.top << " end "
+                                    << c.end);
+    runner_.Close();
+    actions_.fired.clear();
+    mailbox_.RunnerRequest = RequestNone;
+    auto& s = runner_.State();
+    s.Program = c.program;
+    s.TopCue = c.top;
+    s.EndCue = c.end;
+    s.Mode = RunOnce;
+    ASSERT_TRUE(runner_.Open(ClockInternal, RunKindTimeTable));
+    EXPECT_EQ(s.TopCue, c.openedTop);
+    EXPECT_EQ(s.EndCue, c.openedEnd);
+    for (int i = 0; i < 200 && mailbox_.RunnerRequest.load() == RequestNone; ++i) Cycle(10);
+    EXPECT_EQ(actions_.fired, c.fired);
+    EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestRunFinished);
   }
 }
 

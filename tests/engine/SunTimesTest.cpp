@@ -4,11 +4,14 @@
 
 #include <cstring>
 
+#include "ScopedTimeZone.h"
 #include "engine/AreaTable.h"
 #include "util/ShiftJis.h"
 
 namespace qzt {
 namespace {
+
+constexpr int kJapan = 9 * 3600;  // UTC+9
 
 TEST(SunTimesTest, JulianDayAtZeroHours) {
   EXPECT_DOUBLE_EQ(JulianDay(2000, 1, 1), 2451544.5);
@@ -29,7 +32,7 @@ TEST(SunTimesTest, TokyoSolsticesGiveThePublishedMinutes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
-    SunTimes s = SunTimesFor(c.y, c.m, c.d, tokyo.Longitude, tokyo.Latitude);
+    SunTimes s = SunTimesFor(c.y, c.m, c.d, tokyo.Longitude, tokyo.Latitude, kJapan);
     EXPECT_EQ(s.RiseHour, c.riseH);
     EXPECT_EQ(s.RiseMinute, c.riseM);
     EXPECT_EQ(s.SetHour, c.setH);
@@ -40,7 +43,7 @@ TEST(SunTimesTest, TokyoSolsticesGiveThePublishedMinutes) {
 TEST(SunTimesTest, CrossingInTheLastHalfMinuteOfAnHourKeepsItsHour) {
   // Tokyo's sunset on 2024-06-16 lies between 18:58:30 and 18:59:30.
   const AreaEntry& tokyo = AreaTable()[kDefaultAreaNo];
-  SunTimes s = SunTimesFor(2024, 6, 16, tokyo.Longitude, tokyo.Latitude);
+  SunTimes s = SunTimesFor(2024, 6, 16, tokyo.Longitude, tokyo.Latitude, kJapan);
   EXPECT_EQ(s.SetHour, 18);
   EXPECT_EQ(s.SetMinute, 59);
   EXPECT_EQ(s.SunsetTime(), (18 * 3600 + 59 * 60) * 100);
@@ -48,7 +51,7 @@ TEST(SunTimesTest, CrossingInTheLastHalfMinuteOfAnHourKeepsItsHour) {
 
 TEST(SunTimesTest, NoCrossingOnPolarDayAndNight) {
   for (int month : {6, 12}) {
-    SunTimes s = SunTimesFor(2024, month, 21, 25.0, 75.0);
+    SunTimes s = SunTimesFor(2024, month, 21, 25.0, 75.0, 0);
     EXPECT_EQ(s.RiseHour, -1);
     EXPECT_EQ(s.RiseMinute, -1);
     EXPECT_EQ(s.SetHour, -1);
@@ -57,12 +60,36 @@ TEST(SunTimesTest, NoCrossingOnPolarDayAndNight) {
   }
 }
 
-TEST(SunTimesTest, AllTimesAreInUtcPlusNine) {
-  // Sunrise at 51.5°N, 1.17°W on 2024-06-21 is 03:47 UT, shown as Japanese time.
+TEST(SunTimesTest, TimesAreInTheGivenZone) {
+  // Sunrise at 51.5°N, 1.17°W on 2024-06-21 is 03:47 UT.
   const AreaEntry& london = AreaTable()[148];
-  SunTimes s = SunTimesFor(2024, 6, 21, london.Longitude, london.Latitude);
-  EXPECT_EQ(s.RiseHour, 12);
-  EXPECT_EQ(s.RiseMinute, 47);
+  struct Case {
+    int offsetSeconds, riseHour, riseMinute;
+  };
+  const Case cases[] = {{kJapan, 12, 47}, {0, 3, 47}, {3600, 4, 47}, {-5 * 3600 - 1800, 22, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offsetSeconds);
+    SunTimes s = SunTimesFor(2024, 6, 21, london.Longitude, london.Latitude, c.offsetSeconds);
+    EXPECT_EQ(s.RiseHour, c.riseHour);
+    EXPECT_EQ(s.RiseMinute, c.riseMinute);
+  }
+}
+
+TEST(SunTimesTest, LocalOffsetComesFromTheMachinesZoneWithDaylightSaving) {
+  struct Case {
+    const char* zone;
+    int month, offsetSeconds;
+  };
+  const Case cases[] = {{kJapanZone, 6, kJapan},
+                        {"UTC0", 6, 0},
+                        {"GMT0BST,M3.5.0/1,M10.5.0", 12, 0},
+                        {"GMT0BST,M3.5.0/1,M10.5.0", 6, 3600},
+                        {"EST5EDT,M3.2.0,M11.1.0", 6, -4 * 3600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    ScopedTimeZone zone(c.zone);
+    EXPECT_EQ(UtcOffsetOfLocalDate(2024, c.month, 21), c.offsetSeconds);
+  }
 }
 
 TEST(AreaTableTest, NamedEntriesAndLayout) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ScopedTimeZone.h"
 #include "engine/AreaTable.h"
 
 namespace qzt {
@@ -67,6 +68,7 @@ class TimeTableScheduleTest : public testing::Test {
                             [this](const RowRunParameters& p) { started_.push_back(p); });
   }
 
+  ScopedTimeZone zone_{kJapanZone};  // the sun times below are Japanese times
   std::unique_ptr<ShowData> data_;
   EngineMailbox mailbox_;
   TimeTableSchedule schedule_;
@@ -222,6 +224,28 @@ TEST_F(TimeTableScheduleTest, SunTimesUseTheSelectedAreaOrKeepThePlaceInUse) {
   fresh.SetAreaNo(kAreaCount);  // not in the table: the place stays
   fresh.SunTimesFor(2024, 6, 21);
   EXPECT_DOUBLE_EQ(fresh.Longitude(), -1.17);
+}
+
+TEST_F(TimeTableScheduleTest, SunTimesAreReadOnTheMachinesClock) {
+  struct Case {
+    const char* zone;
+    int area, month;
+    int32_t sunrise, sunset;
+  };
+  const Case cases[] = {
+      {kJapanZone, kDefaultAreaNo, 6, At(4, 25, 0), At(19, 0, 0)},
+      {"UTC0", kDefaultAreaNo, 6, At(19, 26, 0), At(10, 0, 0)},  // 9 h earlier: the rise is the next Japanese day's
+      {"GMT0BST,M3.5.0/1,M10.5.0", 148, 6, At(4, 47, 0), At(21, 26, 0)},
+      {"GMT0BST,M3.5.0/1,M10.5.0", 148, 12, At(8, 8, 0), At(15, 58, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.zone << " month " << c.month);
+    ScopedTimeZone zone(c.zone);
+    schedule_.SetAreaNo(c.area);
+    schedule_.SunTimesFor(2024, c.month, 21);
+    EXPECT_EQ(schedule_.SunriseTime(), c.sunrise);
+    EXPECT_EQ(schedule_.SunsetTime(), c.sunset);
+  }
 }
 
 TEST_F(TimeTableScheduleTest, NothingRunsWithoutATableForToday) {
@@ -463,6 +487,26 @@ TEST_F(TimeTableScheduleTest, OpeningAndClosingTheScreen) {
   EXPECT_TRUE(schedule_.AutoRun());
   schedule_.StopAutoRun();
   EXPECT_FALSE(schedule_.AutoRun());
+}
+
+TEST_F(TimeTableScheduleTest, OpeningFromTheMenuOnAnotherDayEvaluatesThatDay) {
+  struct Case {
+    LocalDateTime now;
+    int32_t sunrise;
+  };
+  const Case cases[] = {
+      {MakeLocalDateTime(2024, 6, 21, 9, 0, 0), At(4, 25, 0)},    // Friday
+      {MakeLocalDateTime(2024, 12, 21, 9, 0, 0), At(6, 47, 0)},   // Saturday
+      {MakeLocalDateTime(2024, 6, 22, 11, 0, 0), At(4, 26, 0)},   // Saturday again
+      {MakeLocalDateTime(2024, 12, 27, 11, 0, 0), At(6, 49, 0)},  // Friday of another week
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.now.Month << "-" << c.now.Day);
+    schedule_.ScreenOpened(ScheduleOpening::FromMenu, c.now, nullptr);
+    EXPECT_EQ(schedule_.LastWeekday(), c.now.Weekday);
+    EXPECT_EQ(schedule_.SunriseTime(), c.sunrise);
+    schedule_.ScreenClosed();
+  }
 }
 
 TEST_F(TimeTableScheduleTest, RowsShownOnTheRunScreen) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "FakeRunnerTimecode.h"
 #include "RunScreenFixture.h"
 #include "screens/RunScreenCueLine.h"
 #include "screens/RunScreenTexts.h"
@@ -159,6 +160,43 @@ TEST_F(RunScreenTest, PauseAndResumeShowInTheStatus) {
   EXPECT_EQ(port.fired, (std::vector<int>{0, 1}));
 }
 
+TEST_F(RunScreenTest, TimecodeStatusFollowsTheGeneratorAndTheIncomingCode) {
+  FakeRunnerTimecode timecode;
+  engine.WithLock([&](Composition&) { runner.SetTimecode(&timecode); });
+  auto openAutomatic = [&](int32_t mode) {
+    engine.WithLock([&](Composition&) {
+      CueRunnerState& s = runner.State();
+      s.Program = 0;
+      s.TopCue = 0;
+      s.EndCue = 4;
+      s.Mode = mode;
+    });
+    ASSERT_EQ(screens.OpenRunScreen(&mainWindow, ClockTimecode, RunKindTimeTable), 1);
+  };
+
+  openAutomatic(RunGenOnce);  // the run starts the generator
+  Cycle();
+  Refresh();
+  EXPECT_EQ(Status(), " Gene   ");
+  screens.Run().Close();
+
+  openAutomatic(RunTcRead);
+  Refresh();
+  EXPECT_EQ(Status(), " Ready  ");  // no code yet
+  timecode.Frame(150);
+  Cycle();
+  Refresh();
+  EXPECT_EQ(Status(), " Sync   ");
+  for (int i = 0; i <= kTimecodeLostCycles; ++i) Cycle();  // no frames: the code is lost
+  ASSERT_FALSE(timecode.Valid());
+  Refresh();
+  EXPECT_EQ(Status(), " Ready  ");
+  timecode.Frame(300);
+  Cycle();
+  Refresh();
+  EXPECT_EQ(Status(), " Sync   ");
+}
+
 TEST_F(RunScreenTest, EnterStepsATriggerRunOneCueAtATime) {
   OpenManual(ClockTrigger);
   Press(vk::Return);  // not started: nothing
@@ -277,12 +315,13 @@ TEST(RunScreenTextsTest, StatusTexts) {
       {{ClockInternal, true, false, true}, " Over   "},
       {{ClockInternal, true, false, false, -1}, " Ready  "},
       {{ClockInternal, true, false, false, 3}, " Run    "},
-      {{ClockTimecode, true, false, false, 3, false}, " Ready  "},
-      {{ClockTimecode, true, false, false, 3, true, RunGenOnce}, " Gene   "},
-      {{ClockTimecode, true, false, false, 3, true, RunTcRead}, " Sync   "},
-      {{ClockTimecode, true, false, true, -1, true, RunTcRead}, " Over   "},
+      {{ClockTimecode, true, false, false, 3, false, false, true}, " Ready  "},
+      {{ClockTimecode, true, false, false, 3, true, false, false}, " Ready  "},
+      {{ClockTimecode, true, false, false, 3, false, true}, " Gene   "},
+      {{ClockTimecode, true, false, false, 3, true, false, true}, " Sync   "},
+      {{ClockTimecode, true, false, true, -1, true, false, true}, " Over   "},
       {{ClockTrigger, true}, "Running"},
-      {{ClockTrigger, true, false, false, 0, false, 0, true}, " Hold "},
+      {{ClockTrigger, true, false, false, 0, false, false, false, true}, " Hold "},
   };
   for (const Case& c : cases) EXPECT_EQ(RunStatusText(c.facts), c.text);
 }

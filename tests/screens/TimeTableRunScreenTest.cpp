@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "RunScreenFixture.h"
+#include "ScopedTimeZone.h"
 #include "screens/RunScreen.h"
 #include "ui/EventRouter.h"
 
@@ -42,6 +45,7 @@ class TimeTableRunScreenTest : public testing::Test, public RunScreenFixture {
   int Open(ScheduleOpening kind) { return screens.OpenTimeTableRunScreen(&mainWindow, kind); }
   std::string EntryRow(int i) { return Text(EntryX, FirstEntryRow + i, 8); }
 
+  ScopedTimeZone zone_{kJapanZone};  // the sun times shown are Japanese times
   int rows_ = 0;
 };
 
@@ -157,7 +161,9 @@ TEST_F(TimeTableRunScreenTest, ClosingARowsRunShowsTheScheduleAgain) {
   // A row's run opens over the schedule, as the core does for request 10.
   engine.WithLock([&](Composition&) { runner.State().Program = 0; return 0; });
   ASSERT_EQ(screens.OpenRunScreen(screens.TimeTableRunWindow(), ClockTrigger, RunKindTimeTable), 1);
-  EXPECT_NE(EntryRow(0), "18:00:00");
+  // The run screen lies over the schedule: its title and its next-cue row.
+  EXPECT_EQ(Text(1, 0, 13), " トリガー実行");
+  EXPECT_EQ(Text(EntryX, FirstEntryRow, 8), "  次ｷｭｰ ");
 
   RouterHooks hooks;
   EventRouter router(windows, hooks);
@@ -166,6 +172,38 @@ TEST_F(TimeTableRunScreenTest, ClosingARowsRunShowsTheScheduleAgain) {
   EXPECT_EQ(windows.Active(), screens.TimeTableRunWindow());
   EXPECT_EQ(EntryRow(0), "18:00:00");
   EXPECT_EQ(screen.FuncKeyText(), "$$$$前実行|$$$$ 暗転|ヘルプ| 停止");
+}
+
+TEST_F(TimeTableRunScreenTest, KeysAndTheWheelScrollTheRowsBeyondTheWindow) {
+  constexpr int kRows = EntryRows + 9;
+  for (int i = 0; i < kRows; ++i) AddRow(kTimed, At(14, i, 0));
+  Open(ScheduleOpening::FromMenu);
+  RouterHooks hooks;
+  EventRouter router(windows, hooks);
+  struct Step {
+    std::function<void()> act;
+    const char* first;  // the first and last rows of the window after the step
+    const char* last;
+  };
+  const Step steps[] = {
+      {[] {}, "14:00:00", "14:20:00"},
+      {[&] { Press(vk::Down); }, "14:01:00", "14:21:00"},
+      {[&] { router.Wheel(true, shift::None); }, "14:02:00", "14:22:00"},
+      {[&] { router.Wheel(false, shift::None); }, "14:01:00", "14:21:00"},
+      {[&] { Press(vk::End); }, "14:09:00", "14:29:00"},
+      {[&] { Press(vk::Down); }, "14:09:00", "14:29:00"},  // the last row stays at the bottom
+      {[&] { Press(vk::Prior); }, "14:00:00", "14:20:00"},
+      {[&] { Press(vk::Next); }, "14:09:00", "14:29:00"},
+      {[&] { Press(vk::Home); }, "14:00:00", "14:20:00"},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(n++);
+    step.act();
+    EXPECT_EQ(EntryRow(0), step.first);
+    EXPECT_EQ(EntryRow(EntryRows - 1), step.last);
+  }
+  EXPECT_EQ(Text(44, HeadingRow, 9), "total: 30");
 }
 
 TEST_F(TimeTableRunScreenTest, TheTickRedrawsAScheduleThatWasBlanked) {

@@ -109,6 +109,36 @@ TEST(ListKeys, CursorKeysAndControlLettersMoveTheCursor) {
   }
 }
 
+TEST(ListKeys, WithoutACursorTheKeysMoveThePageWithinTheList) {
+  struct ScrollCase {
+    int key;
+    ShiftState shift;
+    int totalRows, fromTop, toTop;
+  };
+  const ScrollCase cases[] = {
+      {vk::Down, 0, 20, 3, 4},         {vk::Right, 0, 20, 3, 4},
+      {'X', shift::Ctrl, 20, 3, 4},    {vk::Up, 0, 20, 3, 2},
+      {'E', shift::Ctrl, 20, 3, 2},    {vk::Up, 0, 20, 0, 0},
+      {vk::Down, 0, 20, 15, 15},       {vk::Next, 0, 20, 3, 8},
+      {vk::Next, 0, 20, 12, 15},       {'C', shift::Ctrl, 20, 3, 8},
+      {vk::Prior, 0, 20, 3, 0},        {'R', shift::Ctrl, 20, 9, 4},
+      {vk::End, 0, 20, 3, 15},         {vk::Home, 0, 20, 9, 0},
+      {vk::Down, 0, 4, 0, 0},          {vk::End, 0, 4, 0, 0},  // fewer rows than the page
+  };
+  for (const ScrollCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.fromTop);
+    ChList l = MakeList(1, 5, c.totalRows, {0, 0, c.fromTop});
+    EXPECT_TRUE(l.HandleScrollKey(c.key, c.shift));
+    EXPECT_EQ(l.top, c.toTop);
+  }
+  ChList l = MakeList(1, 5, 20, {0, 0, 15});
+  EXPECT_FALSE(l.HandleScrollKey(vk::Down, shift::Shift));
+  EXPECT_FALSE(l.HandleScrollKey(vk::Return, 0));
+  l.totalRows = 7;  // the list shrank
+  l.KeepPageInList();
+  EXPECT_EQ(l.top, 2);
+}
+
 TEST(ListKeys, ShiftAltAndOtherKeysAreNotHandled) {
   ChList l = MakeList(1, 5, 20, {0, 2, 3});
   EXPECT_FALSE(l.HandleKey(vk::Down, shift::Shift));
