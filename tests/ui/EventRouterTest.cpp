@@ -50,6 +50,16 @@ class EventRouterTest : public ::testing::Test {
     child.Open();
   }
 
+  // A panel over the child that closes itself on any key.
+  void OpenGrandchildThatClosesOnAKey() {
+    grandchild.Init(&child, "gc", winstyle::Panel, 10, 10, 30, 15);
+    grandchild.keyHandler = [&](int, ShiftState) {
+      grandchild.Close();
+      return handler::ClosedChild;
+    };
+    grandchild.Open();
+  }
+
   ChScreen screen;
   RecordingStatusBar bar;
   ChWindowManager manager{screen};
@@ -95,12 +105,7 @@ TEST_F(EventRouterTest, AClosedChildReactivatesItsParentWithKeyZero) {
 
 TEST_F(EventRouterTest, ReactivationFollowsAChainOfClosingWindows) {
   OpenChild();
-  grandchild.Init(&child, "gc", winstyle::Panel, 10, 10, 30, 15);
-  grandchild.keyHandler = [&](int, ShiftState) {
-    grandchild.Close();
-    return handler::ClosedChild;
-  };
-  grandchild.Open();
+  OpenGrandchildThatClosesOnAKey();
   child.keyHandler = [&](int key, ShiftState shift) {
     childKeys.emplace_back(key, shift);
     child.Close();
@@ -115,12 +120,7 @@ TEST_F(EventRouterTest, ReactivationFollowsAChainOfClosingWindows) {
 
 TEST_F(EventRouterTest, AWindowClosingOverAnotherScreenLeavesTheMainWindowsFlags) {
   OpenChild();
-  grandchild.Init(&child, "gc", winstyle::Panel, 10, 10, 30, 15);
-  grandchild.keyHandler = [&](int, ShiftState) {
-    grandchild.Close();
-    return handler::ClosedChild;
-  };
-  grandchild.Open();
+  OpenGrandchildThatClosesOnAKey();
   router.KeyDown(vk::Return, shift::None);
   EXPECT_EQ(manager.Active(), &child);
   EXPECT_EQ(hooks.mainRedrawn, 0);
