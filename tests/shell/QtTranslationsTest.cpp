@@ -11,7 +11,7 @@
 namespace qzt::shell {
 namespace {
 
-QString FileDialogButton(QFileDialog::AcceptMode mode, QDialogButtonBox::StandardButton which) {
+[[maybe_unused]] QString FileDialogButton(QFileDialog::AcceptMode mode, QDialogButtonBox::StandardButton which) {
   QFileDialog dialog;
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(mode);
@@ -24,9 +24,13 @@ QString FileDialogButton(QFileDialog::AcceptMode mode, QDialogButtonBox::Standar
 TEST(QtTranslations, FileDialogsAndQuestionsShowJapaneseButtons) {
   const std::unique_ptr<QTranslator> texts = InstallJapaneseQtTexts();
   ASSERT_NE(texts, nullptr) << "Qt's translations are installed with the program's packages";
+#if !defined(__SANITIZE_THREAD__)
+  // The file dialog starts Qt's own file-information thread; Qt is not built for the thread
+  // sanitizer, which then takes its hand-overs for races. The other builds check it.
   EXPECT_EQ(FileDialogButton(QFileDialog::AcceptOpen, QDialogButtonBox::Open), "開く(&O)");
   EXPECT_EQ(FileDialogButton(QFileDialog::AcceptSave, QDialogButtonBox::Save), "保存(&S)");
   EXPECT_EQ(FileDialogButton(QFileDialog::AcceptOpen, QDialogButtonBox::Cancel), "キャンセル");
+#endif
   QMessageBox question(QMessageBox::Question, "?", "?", QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(question.button(QMessageBox::Yes)->text(), "はい(&Y)");
   EXPECT_EQ(question.button(QMessageBox::No)->text(), "いいえ(&N)");
