@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "util/StagedFiles.h"
+
 namespace qzt {
 namespace {
 
@@ -37,7 +39,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
-  std::string tmp = path + ".tmp." + std::to_string(::getpid());
+  std::string tmp = TempFileNameFor(path);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // Keep the permissions of the file being replaced.

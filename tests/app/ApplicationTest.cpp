@@ -1,10 +1,13 @@
 #include "app/Application.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 
 #include "TempFolder.h"
+#include "app/CommandLine.h"
 #include "app/HeadlessHost.h"
 #include "showdata/DataSetFiles.h"
 #include "util/FileIo.h"
@@ -53,6 +56,40 @@ TEST_F(ApplicationTest, InitialisesAMissingDataSetAndClosesWithEverySettingSaved
   EXPECT_TRUE(dataSetIni.ValueExists("ComPort", "ClearRxData"));
   EXPECT_TRUE(dataSetIni.ValueExists("OSC", "LocalPort"));
   EXPECT_EQ(FileSize(dir_.Path("MRVQDAT.ENV")).value_or(0), kEnvFileSize);
+}
+
+TEST_F(ApplicationTest, StartUpRemovesWhatKilledSavesLeftBehind) {
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string left = dir_.Path("MRVQDAT.CUE.tmp." + std::to_string(ended));
+  ASSERT_TRUE(WriteFileAtomic(left, std::string(4096, 'x')));
+  auto app = Start(true);
+  EXPECT_FALSE(FileExists(left));
+  app->FormClose();
+}
+
+TEST(QztMain, InitIfMissingMakesTheFolderAsMkdirWould) {
+  TempFolder dir;
+  std::string made;
+  auto window = [&made](const AppOptions& options) {
+    made = options.ProgramFolder;
+    return 7;
+  };
+  const std::string folder = dir.Path("shows/new");
+  const char* plain[] = {"qzt", "--folder", folder.c_str()};
+  EXPECT_EQ(QztMain(3, plain, window), 1) << "without the option a missing folder is refused";
+  EXPECT_FALSE(IsDirectory(folder));
+
+  const char* init[] = {"qzt", "--init-if-missing", "--folder", folder.c_str()};
+  EXPECT_EQ(QztMain(4, init, window), 7);
+  EXPECT_TRUE(IsDirectory(folder));
+  EXPECT_EQ(made, folder + "/");
+
+  ASSERT_TRUE(WriteFileAtomic(dir.Path("plain"), "x"));
+  const std::string underFile = dir.Path("plain/show");
+  const char* cannot[] = {"qzt", "--init-if-missing", "--folder", underFile.c_str()};
+  EXPECT_EQ(QztMain(4, cannot, window), 1);
 }
 
 TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {

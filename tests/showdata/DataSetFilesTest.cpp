@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -551,6 +552,33 @@ TEST_F(DataSetFilesTest, InitialiseAllResetsAndSavesEverything) {
 
   EXPECT_FALSE(InitialiseAll(dir.path(), *data, env, EnvSaveInput{}, [] { return false; }, &failed));
   EXPECT_EQ(failed, DataFile::Ini);
+}
+
+// The whole set is written before any old file is replaced: one file that cannot be written
+// leaves every old file as it was, never a mix of new and old tables.
+TEST_F(DataSetFilesTest, InitialisationReplacesTheWholeSetOrNothing) {
+  data->Scenes.Slots[0].Number = 7;
+  SaveFreshDataSet();
+  std::map<DataFile, std::string> before;
+  for (int f = 0; f < static_cast<int>(DataFile::Ini); ++f) {
+    before[static_cast<DataFile>(f)] = Read(Path(static_cast<DataFile>(f)));
+  }
+  // A folder where the temporary file of the EVT file would go.
+  const std::string blocked = Path(DataFile::Evt) + ".tmp." + std::to_string(::getpid());
+  std::filesystem::create_directory(blocked);
+  DataFile failed = DataFile::Ini;
+  EXPECT_FALSE(InitialiseAll(dir.path(), *data, env, EnvSaveInput{}, nullptr, &failed));
+  EXPECT_EQ(failed, DataFile::Evt);
+  for (const auto& [file, bytes] : before) {
+    EXPECT_EQ(Read(Path(file)), bytes) << DataFileExtension(file);
+  }
+  std::filesystem::remove(blocked);
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 10) << "no temporary file is left";
+
+  ASSERT_TRUE(InitialiseAll(dir.path(), *data, env, EnvSaveInput{}, nullptr, &failed));
+  EXPECT_EQ(Read(Path(DataFile::Scn)).substr(0, 2), std::string("\xFF\xFF"));
 }
 
 TEST_F(DataSetFilesTest, InitialiseCuePrograms) {
