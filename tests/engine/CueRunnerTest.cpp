@@ -246,7 +246,7 @@ TEST_F(CueRunnerTest, ArrivingTimecodeFiresTheResponseOnTheEleventhCycle) {
   EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestNone);
   Cycle();
   EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestTimecodeAppeared);
-  EXPECT_EQ(data_->Events.Entries[0].State, 2);
+  EXPECT_EQ(PackedCopy(data_->Events.Entries[0].State), 2);
 }
 
 TEST_F(CueRunnerTest, GeneratingRunEndsThroughProgramEnded) {
