@@ -96,7 +96,7 @@ TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {
   auto app = Start(true);
   app->HandleCommand("EXSIM3");
   EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestContactEvent);
-  EXPECT_EQ(app->Data().Events.Entries[5].State, 2);
+  EXPECT_EQ(PackedCopy(app->Data().Events.Entries[5].State), 2);
   app->Mailbox().RunnerRequest = RequestNone;
   app->Data().Events.Entries[5].State = 0;
   for (const char* ignored : {"EXSIM8", "EXSIMx", "blkout"}) {
@@ -104,7 +104,7 @@ TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {
     EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestNone) << ignored;
   }
   app->HandleCommand("exsim7");
-  EXPECT_EQ(app->Data().Events.Entries[9].State, 2);
+  EXPECT_EQ(PackedCopy(app->Data().Events.Entries[9].State), 2);
 
   uint8_t levels[1] = {200};
   app->EngineRef().WriteRemoteLevels(0, levels, 1);
@@ -186,12 +186,12 @@ TEST_F(ApplicationEventTest, LowerInputRunsFirstAndTheOtherWaitsForTheNextReques
   EXPECT_EQ(Run().Program, 1);
   EXPECT_EQ(Run().Kind, RunKindRemote);
   EXPECT_TRUE(app_->Mailbox().AcceptTimer.load());
-  EXPECT_EQ(app_->Data().Events.Entries[7].State, 2);  // input 6 still waits
+  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[7].State), 2);  // input 6 still waits
 
   app_->Mailbox().RunnerRequest = RequestContactEvent;  // as the next scan posts it
   app_->Tick();
   EXPECT_EQ(Run().Program, 0);
-  EXPECT_EQ(app_->Data().Events.Entries[7].State, 0);
+  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[7].State), 0);
 }
 
 TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {
@@ -200,7 +200,7 @@ TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {
   app_->HandleCommand("EXSIM0");
   app_->Tick();
   EXPECT_FALSE(RunOpen());
-  EXPECT_EQ(app_->Data().Events.Entries[2].State, 2);  // pending
+  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[2].State), 2);  // pending
 
   app_->HandleCommand("EXSIM1");  // opens a trigger run
   app_->Tick();
@@ -212,7 +212,7 @@ TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {
   app_->Tick();  // the GO steps the open run instead of closing it
   ASSERT_TRUE(RunOpen());
   EXPECT_EQ(Run().LastCue, 0);
-  EXPECT_EQ(app_->Data().Events.Entries[2].State, 0);
+  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[2].State), 0);
 }
 
 }  // namespace
