@@ -114,6 +114,9 @@ void Application::FormCreate() {
 }
 
 void Application::LoadDataSet() {
+  // Saves killed between writing and renaming left their temporary files; only one
+  // program runs on this folder, so no process of theirs can still be writing.
+  RemoveLeftoverTempFiles(env_->DataFolder);
   LoadAllResult result;
   bool loaded = LoadAll(env_->DataFolder, *data_, env_->Env, result);
   env_->BeepOn = result.Env.Beep;

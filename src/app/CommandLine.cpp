@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -80,6 +81,14 @@ int QztMain(int argc, const char* const* argv,
     return 0;
   }
   if (cl.Send) return SendCommand(cl.App.ProgramFolder, cl.SendText, std::cout, std::cerr);
+  // A folder to be initialised is made first, as `mkdir -p` would.
+  std::error_code made;
+  if (cl.App.InitIfMissing) std::filesystem::create_directories(cl.App.ProgramFolder, made);
+  if (made) {
+    std::cerr << "qzt: cannot make folder " << cl.App.ProgramFolder << ": " << made.message()
+              << std::endl;
+    return 1;
+  }
   struct stat st {};
   if (::stat(cl.App.ProgramFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::cerr << "qzt: no such folder: " << cl.App.ProgramFolder << std::endl;

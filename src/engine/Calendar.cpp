@@ -7,7 +7,7 @@ namespace {
 constexpr int kWeekBits = 0x1F;      // WeekMask bits 0..4: weeks 1..5 of the month
 constexpr int kEveryOtherWeek = 0x20;  // WeekMask bit 5
 
-bool InList(const int32_t (&dates)[kAnnualDates], int32_t packed) {
+bool InList(const DateList& dates, int32_t packed) {
   for (int32_t d : dates) {
     if (d == -1) return false;
     if (d == packed) return true;
@@ -95,8 +95,8 @@ int FindTodayTable(const AnnualTimer& timer, int year, int month, int day, int w
     int32_t first = 0, last = 0;
     PeriodFor(e, year, month, day, first, last);
     if (packed < first || packed > last) continue;
-    if (InList(e.ExcludeDates, packed)) continue;
-    if (InList(e.IncludeDates, packed)) return e.TimeTableNo;
+    if (InList(CopyOfArray(e, &AnnualTimerEntry::ExcludeDates), packed)) continue;
+    if (InList(CopyOfArray(e, &AnnualTimerEntry::IncludeDates), packed)) return e.TimeTableNo;
     if (weekday < 0 || weekday > 6 || (e.DayMask & (1 << weekday)) == 0) continue;
     if (e.WeekMask & kWeekBits) {
       int week = (day - 1) / 7;

@@ -7,6 +7,7 @@
 
 #include "showdata/DataSetRawFile.h"
 #include "util/FileIo.h"
+#include "util/StagedFiles.h"
 #include "util/ShiftJis.h"
 
 #ifndef QZT_VERSION_MAJOR
@@ -66,6 +67,30 @@ class StepLog {
   bool ok_ = true;
 };
 
+std::string CueFileImage(const ShowData& data) {
+  const int lines = data.Cues.MaxCues == kCueLinesMax ? kCueLinesMax : kCueLinesCompatible;
+  const std::size_t lineBytes = sizeof(CueLine) * static_cast<std::size_t>(lines);
+  std::string image(CueFileSize(lines), '\0');
+  char* out = image.data();
+  for (int p = 0; p < kCuePrograms; ++p) {
+    std::memcpy(out, data.Cues.CueProgramName[p], kLongNameWidth);
+    out += kLongNameWidth;
+    std::memcpy(out, data.Cues.Lines[p], lineBytes);
+    out += lineBytes;
+  }
+  return image;
+}
+
+std::string PatchFileImage(const ShowData& data) {
+  std::string image(kPatFileSize, '\0');  // the 21 reserved bytes are written as zeros
+  auto* bytes = reinterpret_cast<uint8_t*>(image.data());
+  for (int i = 0; i < kChannels; ++i) {
+    SetParamU16(bytes + kPatReservedBytes + 2 * static_cast<std::size_t>(i),
+                static_cast<uint16_t>(data.Patch.Stored[i]));
+  }
+  return image;
+}
+
 bool SetCueCapacity(const std::string& folder, ShowData& data, int maxCues) {
   const int oldMax = data.Cues.MaxCues;
   const uint8_t oldExtended = data.Cues.Extended;
@@ -89,6 +114,10 @@ const char* DataFileExtension(DataFile file) {
 
 std::string DataFilePath(const std::string& folder, DataFile file) {
   return WithTrailingSeparator(folder) + kBaseName + "." + DataFileExtension(file);
+}
+
+int RemoveLeftoverTempFiles(const std::string& folder) {
+  return RemoveStaleTempFiles(folder, std::string(kBaseName) + ".");
 }
 
 std::string ExistingDataFilePath(const std::string& folder, DataFile file) {
@@ -263,17 +292,7 @@ bool SaveChases(const std::string& folder, const ShowData& data) {
 }
 
 bool SaveCues(const std::string& folder, const ShowData& data) {
-  const int lines = data.Cues.MaxCues == kCueLinesMax ? kCueLinesMax : kCueLinesCompatible;
-  const std::size_t lineBytes = sizeof(CueLine) * static_cast<std::size_t>(lines);
-  std::string image(CueFileSize(lines), '\0');
-  char* out = image.data();
-  for (int p = 0; p < kCuePrograms; ++p) {
-    std::memcpy(out, data.Cues.CueProgramName[p], kLongNameWidth);
-    out += kLongNameWidth;
-    std::memcpy(out, data.Cues.Lines[p], lineBytes);
-    out += lineBytes;
-  }
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Cue), image);
+  return WriteFileAtomic(DataFilePath(folder, DataFile::Cue), CueFileImage(data));
 }
 
 bool SaveTimeTables(const std::string& folder, const ShowData& data) {
@@ -292,12 +311,7 @@ bool SaveEvents(const std::string& folder, const ShowData& data) {
 }
 
 bool SavePatch(const std::string& folder, const ShowData& data) {
-  uint8_t bytes[kPatFileSize] = {};  // the 21 reserved bytes are written as zeros
-  for (int i = 0; i < kChannels; ++i) {
-    SetParamU16(bytes + kPatReservedBytes + 2 * static_cast<std::size_t>(i),
-                static_cast<uint16_t>(data.Patch.Stored[i]));
-  }
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Pat), Bytes(bytes, sizeof(bytes)));
+  return WriteFileAtomic(DataFilePath(folder, DataFile::Pat), PatchFileImage(data));
 }
 
 bool SaveAttributes(const std::string& folder, const ShowData& data) {
@@ -385,25 +399,37 @@ bool InitialiseAll(const std::string& folder, ShowData& data, EnvRecord& env,
                    const EnvSaveInput& envInput, const std::function<bool()>& saveSettings,
                    DataFile* failed) {
   StepLog log(failed);
+  StagedFiles set;
+  std::vector<DataFile> order;
+  auto stage = [&](DataFile file, std::string_view image) {
+    bool ok = set.Add(DataFilePath(folder, file), image);
+    if (ok) order.push_back(file);
+    log.Note(ok, file);
+  };
   data.ResetScenes();
-  log.Note(SaveScenes(folder, data), DataFile::Scn);
+  stage(DataFile::Scn, Bytes(data.Scenes.Slots, kScnFileSize));
   data.ResetChases();
-  log.Note(SaveChases(folder, data), DataFile::Chs);
+  stage(DataFile::Chs, Bytes(data.Chases.Records, kChsFileSize));
   data.ResetCuePrograms();
-  log.Note(SaveCues(folder, data), DataFile::Cue);
+  stage(DataFile::Cue, CueFileImage(data));
   data.ResetTimeTables();
-  log.Note(SaveTimeTables(folder, data), DataFile::Tpr);
+  stage(DataFile::Tpr, Bytes(data.TimeTables.Tables, kTprFileSize));
   data.ResetAnnualTimer();
-  log.Note(SaveAnnualTimer(folder, data), DataFile::Shd);
+  stage(DataFile::Shd, Bytes(data.Annual.Entries, kShdFileSize));
   data.ResetPatch();
-  log.Note(SavePatch(folder, data), DataFile::Pat);
+  stage(DataFile::Pat, PatchFileImage(data));
   data.ResetAttributesAndLimits();
-  log.Note(SaveAttributes(folder, data), DataFile::Atr);
-  log.Note(SaveLimits(folder, data), DataFile::Lmt);
+  stage(DataFile::Atr, Bytes(data.Attributes.Attr, kAtrFileSize));
+  stage(DataFile::Lmt, Bytes(data.Attributes.Limit, kLmtFileSize));
   data.ResetEvents();
-  log.Note(SaveEvents(folder, data), DataFile::Evt);
+  stage(DataFile::Evt, Bytes(data.Events.Entries, kEvtFileSize));
   WriteSjisField(env.DataTitle, kNameWidth, "no name");
-  log.Note(SaveEnv(folder, env, envInput), DataFile::Env);
+  PrepareEnvForSave(env, envInput);
+  stage(DataFile::Env, Bytes(&env, sizeof(env)));
+  if (log.ok()) {
+    std::size_t index = 0;
+    if (!set.Commit(&index)) log.Note(false, order[index]);
+  }
   if (saveSettings) log.Note(saveSettings(), DataFile::Ini);
   return log.ok();
 }

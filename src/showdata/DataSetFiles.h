@@ -29,6 +29,11 @@ std::string DataFilePath(const std::string& folder, DataFile file);
 // The same name when the file exists, else an empty string.
 std::string ExistingDataFilePath(const std::string& folder, DataFile file);
 
+// Removes what crash-safe saves of this data set's files left behind when their process
+// was killed between writing and renaming ("MRVQDAT.*.tmp.<pid>" of a process that no
+// longer runs). Returns how many files were removed.
+int RemoveLeftoverTempFiles(const std::string& folder);
+
 // File sizes.
 constexpr std::size_t kEnvFileSize = sizeof(EnvRecord);                         // 227
 constexpr std::size_t kScnFileSize = sizeof(SceneRecord) * kSceneSlots;         // 1,070,000
@@ -170,10 +175,13 @@ CueImportResult ImportCueProgram(const std::string& cueFilePath, int sourceProgr
 
 // --- initialisation ---
 
-// "データの初期化": resets and saves, in this order, SCN, CHS, CUE, TPR, SHD, PAT, ATR, LMT,
-// EVT; then DataTitle "no name" and the ENV record; then the settings through
-// `saveSettings` (may be empty). Every step is done even when one fails; false when any
-// failed, `failed` (optional) names the first failed file (DataFile::Ini for the settings).
+// "データの初期化": resets, in this order, SCN, CHS, CUE, TPR, SHD, PAT, ATR, LMT, EVT, then
+// DataTitle "no name" and the ENV record, and saves them as one set: every file is written
+// in full under a temporary name first, and the old files are replaced only once all ten
+// are complete, so that a failed or interrupted initialisation leaves the old data set as
+// it was. Then the settings are saved through `saveSettings` (may be empty). The tables in
+// memory are reset in any case; false when any step failed, `failed` (optional) names the
+// first failed file (DataFile::Ini for the settings).
 bool InitialiseAll(const std::string& folder, ShowData& data, EnvRecord& env,
                    const EnvSaveInput& envInput, const std::function<bool()>& saveSettings,
                    DataFile* failed = nullptr);

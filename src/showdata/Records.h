@@ -2,9 +2,11 @@
 // The show records exactly as they lie in the data-set files: packed, little-endian,
 // texts Shift-JIS and NUL-terminated inside their fixed width. These layouts are shared
 // with the DOS version of the system and must never change.
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 static_assert(std::endian::native == std::endian::little,
               "records are stored in memory exactly as in the little-endian files");
@@ -190,6 +192,26 @@ constexpr int PackedDay(int32_t d) { return d & 0xFF; }
 constexpr int PartIndex(uint8_t letter) {
   return (letter >= 'B' && letter <= 'E') ? letter - 'A' : 0;
 }
+
+// Packed records put their fields at any address: a reference or pointer to an int16 or
+// int32 field inside one may be misaligned, and using it is undefined behaviour. Fields are
+// read and written by value; whatever takes its arguments by reference (std::min,
+// std::max, test assertions) is given a copy: PackedCopy(line.CueNo).
+template <typename T>
+constexpr T PackedCopy(T value) {
+  return value;
+}
+
+// An array field of a packed record, copied out of it:
+// CopyOfArray(entry, &AnnualTimerEntry::IncludeDates).
+template <typename Record, typename T, std::size_t N>
+std::array<T, N> CopyOfArray(const Record& record, T (Record::*field)[N]) {
+  std::array<T, N> copy;
+  std::memcpy(copy.data(), &(record.*field), sizeof(copy));
+  return copy;
+}
+
+using DateList = std::array<int32_t, kAnnualDates>;  // IncludeDates or ExcludeDates
 
 // Little-endian access to the unaligned values inside CueLine::Param.
 inline uint16_t ParamU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

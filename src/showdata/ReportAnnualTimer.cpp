@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t kAnnualRule = 82;
 
-int DateCount(const int32_t (&dates)[kAnnualDates]) {
+int DateCount(const DateList& dates) {
   int count = 0;
   while (count < kAnnualDates && dates[count] != -1) ++count;
   return count;
@@ -53,8 +53,8 @@ std::string AnnualTimerReport(const AnnualTimer& annual, const TimeTableSet& tab
     line += ' ' + Marks(entry.WeekMask, 0, 4);
     line += ' ' + Marks(entry.WeekMask, 5, 5);
     line += ' ' + Marks(entry.DayMask, 0, 6);
-    line += ' ' + CountText(DateCount(entry.IncludeDates)) + "   ";
-    line += CountText(DateCount(entry.ExcludeDates)) + "   ";
+    line += ' ' + CountText(DateCount(CopyOfArray(entry, &AnnualTimerEntry::IncludeDates))) + "   ";
+    line += CountText(DateCount(CopyOfArray(entry, &AnnualTimerEntry::ExcludeDates))) + "   ";
     line += TimeTableColumn(entry, tables);
     report.Line(line);
   }

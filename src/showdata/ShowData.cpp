@@ -20,7 +20,7 @@ bool ValidAnnual(int entry) { return entry >= 0 && entry < kAnnualEntries; }
 // A StepCount read from a file may be anything a byte holds.
 int UsedSteps(const ChaseRecord& c) { return std::min<int>(c.StepCount, kChaseStepsMax); }
 
-int CountDates(const int32_t (&dates)[kAnnualDates]) {
+int CountDates(const DateList& dates) {
   int n = 0;
   while (n < kAnnualDates && dates[n] != -1) ++n;
   return n;
@@ -247,11 +247,11 @@ int ShowData::AnnualTimerSize() const {
 }
 
 int ShowData::IncludeDateCount(int entry) const {
-  return ValidAnnual(entry) ? CountDates(Annual.Entries[entry].IncludeDates) : 0;
+  return ValidAnnual(entry) ? CountDates(CopyOfArray(Annual.Entries[entry], &AnnualTimerEntry::IncludeDates)) : 0;
 }
 
 int ShowData::ExcludeDateCount(int entry) const {
-  return ValidAnnual(entry) ? CountDates(Annual.Entries[entry].ExcludeDates) : 0;
+  return ValidAnnual(entry) ? CountDates(CopyOfArray(Annual.Entries[entry], &AnnualTimerEntry::ExcludeDates)) : 0;
 }
 
 void ShowData::ClearAnnualEntry(int entry) {

@@ -26,6 +26,15 @@ bool CheckFolder(const std::string& dir) {
   return false;
 }
 
+// The first table file of a data set that `dir` holds; empty when it holds none.
+std::string FirstDataSetFile(const std::string& dir) {
+  for (int f = 0; f < static_cast<int>(DataFile::Ini); ++f) {
+    std::string path = DataFilePath(dir, static_cast<DataFile>(f));
+    if (std::filesystem::exists(path)) return path;
+  }
+  return {};
+}
+
 // Settings store absolute names made from the folder, as from the program's own folder.
 std::string AbsoluteFolder(const std::string& dir) {
   std::error_code ec;
@@ -50,8 +59,17 @@ bool LoadForReading(const std::string& dir, LoadedDataSet& set) {
 
 }  // namespace
 
-int RunInit(const std::string& dir) {
+int RunInit(const std::string& dir, bool force) {
+  std::error_code made;
+  std::filesystem::create_directories(dir, made);
+  if (made) return Fail("cannot make folder " + dir + ": " + made.message());
   if (!CheckFolder(dir)) return 1;
+  RemoveLeftoverTempFiles(dir);
+  if (!force) {
+    if (std::string existing = FirstDataSetFile(dir); !existing.empty()) {
+      return Fail(dir + " already holds a data set (" + existing + "); --force replaces it");
+    }
+  }
   EnvironmentData env(AbsoluteFolder(dir));
   const std::string& folder = env.DataFolder;
   // As in the program, the ENV record is loaded (or created) first and survives the

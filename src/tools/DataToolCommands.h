@@ -6,8 +6,10 @@
 namespace qzt {
 
 // Initialises every table of the data set in `dir` and writes all its files and settings,
-// as the program's "データの初期化" does.
-int RunInit(const std::string& dir);
+// as the program's "データの初期化" does. A missing `dir` is made (with its parents).
+// Refuses a folder that already holds a data set unless `force` is given. Removes what
+// killed saves left behind first.
+int RunInit(const std::string& dir, bool force);
 // Prints what the data set in `dir` holds. Changes nothing in `dir`.
 int RunInfo(const std::string& dir);
 // Writes report `kind` of the data set in `dir` to `outPath`. Changes nothing in `dir`.

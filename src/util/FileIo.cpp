@@ -11,6 +11,8 @@
 #include <set>
 #include <system_error>
 
+#include "util/StagedFiles.h"
+
 namespace qzt {
 namespace {
 
@@ -126,7 +128,7 @@ FileProblem ReadProblemOf(const std::string& path) {
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
   if (Unreadable().Contains(path)) return false;
-  std::string tmp = path + ".tmp." + std::to_string(::getpid());
+  std::string tmp = TempFileNameFor(path);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // Keep the permissions of the file being replaced.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +14,7 @@
 
 #include "OrdinaryFileAccess.h"
 #include "TempFolder.h"
+#include "app/CommandLine.h"
 #include "app/HeadlessHost.h"
 #include "showdata/DataSetFiles.h"
 #include "util/FileIo.h"
@@ -150,13 +153,47 @@ TEST_F(ApplicationTest, AFailedInitialisationNamesTheSettingsFileItCouldNotWrite
   EXPECT_EQ(out_.str().find("保存に失敗しました: MRVQDAT.INI"), std::string::npos) << out_.str();
 }
 
+TEST_F(ApplicationTest, StartUpRemovesWhatKilledSavesLeftBehind) {
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string left = dir_.Path("MRVQDAT.CUE.tmp." + std::to_string(ended));
+  ASSERT_TRUE(WriteFileAtomic(left, std::string(4096, 'x')));
+  auto app = Start(true);
+  EXPECT_FALSE(FileExists(left));
+  app->FormClose();
+}
+
+TEST(QztMain, InitIfMissingMakesTheFolderAsMkdirWould) {
+  TempFolder dir;
+  std::string made;
+  auto window = [&made](const AppOptions& options) {
+    made = options.ProgramFolder;
+    return 7;
+  };
+  const std::string folder = dir.Path("shows/new");
+  const char* plain[] = {"qzt", "--folder", folder.c_str()};
+  EXPECT_EQ(QztMain(3, plain, window), 1) << "without the option a missing folder is refused";
+  EXPECT_FALSE(IsDirectory(folder));
+
+  const char* init[] = {"qzt", "--init-if-missing", "--folder", folder.c_str()};
+  EXPECT_EQ(QztMain(4, init, window), 7);
+  EXPECT_TRUE(IsDirectory(folder));
+  EXPECT_EQ(made, folder + "/");
+
+  ASSERT_TRUE(WriteFileAtomic(dir.Path("plain"), "x"));
+  const std::string underFile = dir.Path("plain/show");
+  const char* cannot[] = {"qzt", "--init-if-missing", "--folder", underFile.c_str()};
+  EXPECT_EQ(QztMain(4, cannot, window), 1);
+}
+
 TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {
   auto app = Start(true);
   IpcAnswer a = app->HandleCommand("EXSIM3");
   EXPECT_TRUE(a.Taken);
   EXPECT_EQ(a.Text, "EXSIM3: input 4 simulated");
   EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestContactEvent);
-  EXPECT_EQ(app->Data().Events.Entries[5].State, 2);
+  EXPECT_EQ(PackedCopy(app->Data().Events.Entries[5].State), 2);
   app->Mailbox().RunnerRequest = RequestNone;
   app->Data().Events.Entries[5].State = 0;
   // Texts the program leaves alone are answered with why.
@@ -179,7 +216,7 @@ TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {
   EXPECT_NE(out_.str().find("EXSIM8: not taken: there is no input 9"), std::string::npos);
   a = app->HandleCommand("exsim7");
   EXPECT_EQ(a.Text, "EXSIM7: input 8 simulated");
-  EXPECT_EQ(app->Data().Events.Entries[9].State, 2);
+  EXPECT_EQ(PackedCopy(app->Data().Events.Entries[9].State), 2);
 
   uint8_t levels[1] = {200};
   app->EngineRef().WriteRemoteLevels(0, levels, 1);
@@ -309,12 +346,12 @@ TEST_F(ApplicationEventTest, LowerInputRunsFirstAndTheOtherWaitsForTheNextReques
   EXPECT_EQ(Run().Program, 1);
   EXPECT_EQ(Run().Kind, RunKindRemote);
   EXPECT_TRUE(app_->Mailbox().AcceptTimer.load());
-  EXPECT_EQ(app_->Data().Events.Entries[7].State, 2);  // input 6 still waits
+  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[7].State), 2);  // input 6 still waits
   EXPECT_EQ(app_->Mailbox().RunnerRequest.load(), RequestContactEvent);  // and asks again
 
   app_->Tick();
   EXPECT_EQ(Run().Program, 0);
-  EXPECT_EQ(app_->Data().Events.Entries[7].State, 0);
+  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[7].State), 0);
 }
 
 // A request already in the mailbox stays; the simulated input asks on the next tick.
@@ -354,7 +391,7 @@ TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {
   app_->HandleCommand("EXSIM0");
   app_->Tick();
   EXPECT_FALSE(RunOpen());
-  EXPECT_EQ(app_->Data().Events.Entries[2].State, 2);  // pending
+  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[2].State), 2);  // pending
 
   app_->HandleCommand("EXSIM1");  // opens a trigger run
   app_->Tick();
@@ -366,7 +403,7 @@ TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {
   app_->Tick();  // the GO steps the open run instead of closing it
   ASSERT_TRUE(RunOpen());
   EXPECT_EQ(Run().LastCue, 0);
-  EXPECT_EQ(app_->Data().Events.Entries[2].State, 0);
+  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[2].State), 0);
 }
 
 }  // namespace

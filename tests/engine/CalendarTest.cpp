@@ -57,8 +57,7 @@ class AnnualTimerTest : public testing::Test {
       e.FirstDate = -1;
       e.LastDate = -1;
       e.TimeTableNo = -1;
-      for (int32_t& d : e.IncludeDates) d = -1;
-      for (int32_t& d : e.ExcludeDates) d = -1;
+      for (int k = 0; k < kAnnualDates; ++k) e.IncludeDates[k] = e.ExcludeDates[k] = -1;
     }
   }
 

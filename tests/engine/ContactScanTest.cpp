@@ -160,8 +160,8 @@ TEST_F(ContactScanTest, NumberedInputIsTakenWhenReadTwiceAfterZero) {
     for (int n = 1; n <= kNumberedInputs; ++n) {
       EXPECT_EQ(Input(n).State, n == c.input ? kEventTriggered : kEventIdle) << "input " << n;
     }
-    EXPECT_EQ(events_->Entries[0].State, kEventIdle);
-    EXPECT_EQ(events_->Entries[1].State, kEventIdle);
+    EXPECT_EQ(PackedCopy(events_->Entries[0].State), kEventIdle);
+    EXPECT_EQ(PackedCopy(events_->Entries[1].State), kEventIdle);
   }
 }
 

@@ -99,7 +99,7 @@ TEST_F(CueActionTest, ContactActionMarksTheInputsEntry) {
     EXPECT_EQ(triggered, c.fires ? 1 : 0);
     EXPECT_EQ(mailbox.RunnerRequest.load(), c.fires ? RequestContactEvent : RequestNone);
     if (c.fires) {
-      EXPECT_EQ(show->Events.Entries[c.input + 2].State, 2);
+      EXPECT_EQ(PackedCopy(show->Events.Entries[c.input + 2].State), 2);
     }
   }
 }

@@ -256,7 +256,7 @@ TEST_F(CueRunnerTest, ArrivingTimecodeFiresTheResponseOnTheEleventhCycle) {
   EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestNone);
   Cycle();
   EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestTimecodeAppeared);
-  EXPECT_EQ(data_->Events.Entries[0].State, 2);
+  EXPECT_EQ(PackedCopy(data_->Events.Entries[0].State), 2);
 }
 
 // The main thread may post between the engine's mailbox check and the runner's step. That

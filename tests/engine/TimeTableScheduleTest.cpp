@@ -83,11 +83,11 @@ TEST_F(TimeTableScheduleTest, RowFiresWhenTheClockReachesItsSecond) {
   OpenAutomatic(Time(17, 0, 0));
   Cycle(Time(17, 59, 59));
   EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestNone);
-  EXPECT_EQ(Row(0).State, RowWaiting);
+  EXPECT_EQ(PackedCopy(Row(0).State), RowWaiting);
   Cycle(Time(18, 0, 0));
   EXPECT_EQ(TakeRequest(), RequestTimeTableRowDue);
   EXPECT_EQ(schedule_.DueRow(), 0);
-  EXPECT_EQ(Row(0).State, RowDue);
+  EXPECT_EQ(PackedCopy(Row(0).State), RowDue);
 }
 
 TEST_F(TimeTableScheduleTest, RowsDueTogetherFireOnePerCycleInRowOrder) {
@@ -97,7 +97,7 @@ TEST_F(TimeTableScheduleTest, RowsDueTogetherFireOnePerCycleInRowOrder) {
   Cycle(Time(18, 0, 0));
   EXPECT_EQ(TakeRequest(), RequestTimeTableRowDue);
   EXPECT_EQ(schedule_.DueRow(), 0);
-  EXPECT_EQ(Row(1).State, RowWaiting);
+  EXPECT_EQ(PackedCopy(Row(1).State), RowWaiting);
   PerformDue();
   EXPECT_EQ(schedule_.RunningRow(), 0);
 
@@ -123,14 +123,14 @@ TEST_F(TimeTableScheduleTest, UnconditionalRowRunsOnceAndTheNewDayBeginsOnItsFou
   PerformDue();
   schedule_.RowRunEnded();
   EXPECT_EQ(schedule_.PreviousRow(), 0);
-  EXPECT_EQ(Row(1).State, RowDone);
+  EXPECT_EQ(PackedCopy(Row(1).State), RowDone);
 
   for (int s = 0; s < 3; ++s) Cycle(Time(0, 0, s, 18));
-  EXPECT_EQ(Row(1).State, RowDone);  // still the old day
+  EXPECT_EQ(PackedCopy(Row(1).State), RowDone);  // still the old day
   EXPECT_EQ(schedule_.PreviousRow(), 0);
   Cycle(Time(0, 0, 3, 18));
-  EXPECT_EQ(Row(1).State, RowWaiting);
-  EXPECT_EQ(Row(0).State, RowDone);  // not repeated on the new day
+  EXPECT_EQ(PackedCopy(Row(1).State), RowWaiting);
+  EXPECT_EQ(PackedCopy(Row(0).State), RowDone);  // not repeated on the new day
   EXPECT_EQ(schedule_.PreviousRow(), -1);
   EXPECT_EQ(schedule_.LastWeekday(), 2);
 
@@ -147,7 +147,7 @@ TEST_F(TimeTableScheduleTest, ShortWeekdayFlickerDoesNotChangeTheDay) {
   for (int s = 0; s < 3; ++s) Cycle(Time(0, 0, s, 18));
   Cycle(Time(12, 0, 1, 17));  // the clock was set back: the count starts again
   for (int s = 0; s < 3; ++s) Cycle(Time(0, 0, s, 18));
-  EXPECT_EQ(Row(0).State, RowDone);
+  EXPECT_EQ(PackedCopy(Row(0).State), RowDone);
   EXPECT_EQ(schedule_.LastWeekday(), 1);
 }
 
@@ -180,11 +180,11 @@ TEST_F(TimeTableScheduleTest, WithoutAutoRunStatesFollowTheClockAndNothingFires)
   schedule_.ScreenOpened(ScheduleOpening::FromMenu, Time(12, 0, 0), nullptr);
   EXPECT_FALSE(schedule_.AutoRun());
   Cycle(Time(12, 0, 0));
-  EXPECT_EQ(Row(0).State, RowDone);
-  EXPECT_EQ(Row(1).State, RowWaiting);
-  EXPECT_EQ(Row(2).State, RowWaiting);
+  EXPECT_EQ(PackedCopy(Row(0).State), RowDone);
+  EXPECT_EQ(PackedCopy(Row(1).State), RowWaiting);
+  EXPECT_EQ(PackedCopy(Row(2).State), RowWaiting);
   Cycle(Time(15, 0, 0));
-  EXPECT_EQ(Row(1).State, RowDone);
+  EXPECT_EQ(PackedCopy(Row(1).State), RowDone);
   EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestNone);
 
   // F5: the unconditional row runs once the schedule starts.
@@ -288,7 +288,7 @@ TEST_F(TimeTableScheduleTest, RowsAfterTheFirstEmptyRowNeverRun) {
   OpenAutomatic(Time(9, 30, 0));
   Cycle(Time(9, 30, 0));
   EXPECT_EQ(mailbox_.RunnerRequest.load(), RequestNone);
-  EXPECT_EQ(Row(2).State, RowWaiting);
+  EXPECT_EQ(PackedCopy(Row(2).State), RowWaiting);
 }
 
 TEST_F(TimeTableScheduleTest, PerformingRows) {
@@ -307,7 +307,7 @@ TEST_F(TimeTableScheduleTest, PerformingRows) {
   Cycle(Time(10, 0, 0));
   TakeRequest();
   PerformDue();
-  EXPECT_EQ(Row(0).State, RowDone);
+  EXPECT_EQ(PackedCopy(Row(0).State), RowDone);
   EXPECT_EQ(schedule_.DueRow(), -1);
   EXPECT_EQ(schedule_.RunningRow(), -1);
   EXPECT_EQ(schedule_.PreviousRow(), 0);
@@ -459,7 +459,7 @@ TEST_F(TimeTableScheduleTest, StartFromTheLastPassedRow) {
   Cycle(Time(15, 0, 0));
   ASSERT_TRUE(schedule_.StartFromLastPassedRow());
   EXPECT_TRUE(schedule_.AutoRun());
-  EXPECT_EQ(Row(2).State, RowDone);  // the unconditional row does not run any more
+  EXPECT_EQ(PackedCopy(Row(2).State), RowDone);  // the unconditional row does not run any more
   EXPECT_EQ(TakeRequest(), RequestTimeTableRowDue);
   EXPECT_EQ(schedule_.DueRow(), 1);
   PerformDue();
@@ -543,7 +543,7 @@ TEST_F(TimeTableScheduleTest, StartUpRowRunsOnTheInternalClock) {
   ASSERT_TRUE(schedule_.PerformStartUpRow(
       Time(10, 0, 0), [this](const uint8_t* c) { contacts_.push_back(c[0]); },
       [this](const RowRunParameters& p) { started_.push_back(p); }));
-  EXPECT_EQ(Row(1).State, RowDone);
+  EXPECT_EQ(PackedCopy(Row(1).State), RowDone);
   EXPECT_EQ(schedule_.RunningRow(), 1);
   EXPECT_EQ(contacts_, std::vector<int>{2});
   ASSERT_EQ(started_.size(), 1u);

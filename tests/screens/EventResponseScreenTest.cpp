@@ -75,17 +75,17 @@ TEST_F(EventResponseScreenTest, InputsNineAndUpAreDimmedWithEightInputs) {
 TEST_F(EventResponseScreenTest, SpecialProgramsOnlyOnInputRowsAndSavedAtOnce) {
   At(0, EventColProgram);
   Press(vk::F1);
-  EXPECT_EQ(Entry(0).Program, -1);
-  EXPECT_EQ(SavedEntry(0).Program, 12345);  // nothing changed, nothing written
+  EXPECT_EQ(PackedCopy(Entry(0).Program), -1);
+  EXPECT_EQ(PackedCopy(SavedEntry(0).Program), 12345);  // nothing changed, nothing written
 
   At(2, EventColProgram);
   Press(vk::F1);
-  EXPECT_EQ(Entry(2).Program, EventNextCue);
-  EXPECT_EQ(SavedEntry(2).Program, EventNextCue);
+  EXPECT_EQ(PackedCopy(Entry(2).Program), EventNextCue);
+  EXPECT_EQ(PackedCopy(SavedEntry(2).Program), EventNextCue);
   EXPECT_EQ(CursorRowText(35).substr(7), "【外部トリガー次送りに使用】");
   At(3, EventColProgram);
   Press(vk::F2);
-  EXPECT_EQ(Entry(3).Program, EventTimeCorrection);
+  EXPECT_EQ(PackedCopy(Entry(3).Program), EventTimeCorrection);
 
   // Contact actions are refused for both.
   At(3, EventColContact1);
@@ -100,35 +100,35 @@ TEST_F(EventResponseScreenTest, AFailedSaveIsShownAndTriedAgainOnClosing) {
   Press(vk::F2);
   EXPECT_EQ(screen.StatusText(), kSaveFailedMessage);
   env.DataFolder = dataFolder;
-  EXPECT_EQ(SavedEntry(2).Program, 12345);
+  EXPECT_EQ(PackedCopy(SavedEntry(2).Program), 12345);
   Press(vk::F12);
-  EXPECT_EQ(SavedEntry(2).Accept, 3);
+  EXPECT_EQ(PackedCopy(SavedEntry(2).Accept), 3);
 }
 
 TEST_F(EventResponseScreenTest, ProgramDigitSetsTheWholeRun) {
   At(0, EventColProgram);
   services.dialogs.TypeLine("1");
   Press('1');
-  EXPECT_EQ(Entry(0).Program, 0);
-  EXPECT_EQ(Entry(0).ClockSource, ClockTimecode);
-  EXPECT_EQ(Entry(0).RunMode, RunTcRead);
-  EXPECT_EQ(Entry(0).TopLine, 0);
-  EXPECT_EQ(Entry(0).EndLine, 3);
-  EXPECT_EQ(Entry(0).Accept, 3);
+  EXPECT_EQ(PackedCopy(Entry(0).Program), 0);
+  EXPECT_EQ(PackedCopy(Entry(0).ClockSource), ClockTimecode);
+  EXPECT_EQ(PackedCopy(Entry(0).RunMode), RunTcRead);
+  EXPECT_EQ(PackedCopy(Entry(0).TopLine), 0);
+  EXPECT_EQ(PackedCopy(Entry(0).EndLine), 3);
+  EXPECT_EQ(PackedCopy(Entry(0).Accept), 3);
 
   At(4, EventColProgram);
   services.dialogs.TypeLine("2");
   Press('2');
-  EXPECT_EQ(Entry(4).Program, 1);
-  EXPECT_EQ(Entry(4).ClockSource, ClockInternal);
-  EXPECT_EQ(Entry(4).RunMode, RunOnce);
-  EXPECT_EQ(Entry(4).EndLine, 1);
+  EXPECT_EQ(PackedCopy(Entry(4).Program), 1);
+  EXPECT_EQ(PackedCopy(Entry(4).ClockSource), ClockInternal);
+  EXPECT_EQ(PackedCopy(Entry(4).RunMode), RunOnce);
+  EXPECT_EQ(PackedCopy(Entry(4).EndLine), 1);
   EXPECT_EQ(CursorRowText(66).substr(7), " 2 内ｸﾛｯｸ 一回      1.     2.   __ __ __ __ __ __ __ __ 許 ");
-  EXPECT_EQ(SavedEntry(4).Program, 1);
+  EXPECT_EQ(PackedCopy(SavedEntry(4).Program), 1);
 
   services.dialogs.TypeLine("9");
   Press('9');  // out of range: refused by the line input
-  EXPECT_EQ(Entry(4).Program, 1);
+  EXPECT_EQ(PackedCopy(Entry(4).Program), 1);
 }
 
 TEST_F(EventResponseScreenTest, TopAndEndMustNameACueInsideTheRun) {
@@ -156,12 +156,12 @@ TEST_F(EventResponseScreenTest, TopAndEndMustNameACueInsideTheRun) {
     services.dialogs.TypeLine(c.typed);
     Press(c.typed[0]);
     EXPECT_EQ(screen.StatusText(), c.accepted ? "" : kBadCueNoMessage);
-    EXPECT_EQ(Entry(2).TopLine, c.top);
-    EXPECT_EQ(Entry(2).EndLine, c.end);
+    EXPECT_EQ(PackedCopy(Entry(2).TopLine), c.top);
+    EXPECT_EQ(PackedCopy(Entry(2).EndLine), c.end);
   }
   At(2, EventColEnd);
   Press(vk::F1);  // the last cue
-  EXPECT_EQ(Entry(2).EndLine, 3);
+  EXPECT_EQ(PackedCopy(Entry(2).EndLine), 3);
 }
 
 TEST_F(EventResponseScreenTest, ClockModeContactsAndAcceptance) {
@@ -170,28 +170,28 @@ TEST_F(EventResponseScreenTest, ClockModeContactsAndAcceptance) {
   Press('1');
   At(2, EventColMode);
   Press(vk::F3);  // a time code mode on the internal clock: refused
-  EXPECT_EQ(Entry(2).RunMode, RunOnce);
+  EXPECT_EQ(PackedCopy(Entry(2).RunMode), RunOnce);
   Press(vk::F2);
-  EXPECT_EQ(Entry(2).RunMode, RunRepeat);
+  EXPECT_EQ(PackedCopy(Entry(2).RunMode), RunRepeat);
   At(2, EventColClock);
   Press(vk::F2);
-  EXPECT_EQ(Entry(2).ClockSource, ClockTimecode);
-  EXPECT_EQ(Entry(2).RunMode, RunTcRead);
+  EXPECT_EQ(PackedCopy(Entry(2).ClockSource), ClockTimecode);
+  EXPECT_EQ(PackedCopy(Entry(2).RunMode), RunTcRead);
   At(2, EventColMode);
   Press(vk::F5);
-  EXPECT_EQ(Entry(2).RunMode, RunGenRepeat);
+  EXPECT_EQ(PackedCopy(Entry(2).RunMode), RunGenRepeat);
 
   At(2, EventColContact1 + 2);
   Press(vk::F3);
   EXPECT_EQ(Entry(2).Contacts[2], 4);
   At(2, EventColAccept);
   Press(vk::F1);
-  EXPECT_EQ(Entry(2).Accept, 1);
+  EXPECT_EQ(PackedCopy(Entry(2).Accept), 1);
   EXPECT_EQ(CursorRowText(66).substr(7), " 1 時ｺｰﾄﾞ GE繰返    1.     4.   __ __ PL __ __ __ __ __ 禁 ");
 
   At(1, EventColAccept);  // acceptance belongs to input rows
   Press(vk::F2);
-  EXPECT_EQ(Entry(1).Accept, 4);
+  EXPECT_EQ(PackedCopy(Entry(1).Accept), 4);
   EXPECT_EQ(Press(vk::F12), handler::Closed);
   EXPECT_EQ(windows.Active(), &mainWindow);
 }

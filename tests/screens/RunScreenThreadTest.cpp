@@ -50,7 +50,7 @@ TEST_F(RunScreenThreadTest, ScheduleAndResponseScreensWhileTheEngineCycles) {
   Press(vk::F1);
   stop = true;
   engineThread.join();
-  EXPECT_EQ(data->Events.Entries[2].Program, EventNextCue);
+  EXPECT_EQ(PackedCopy(data->Events.Entries[2].Program), EventNextCue);
 }
 
 }  // namespace

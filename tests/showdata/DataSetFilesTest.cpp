@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -230,9 +231,9 @@ TEST_F(DataSetFilesTest, CueFileSizeChoosesTheLineCount) {
   ASSERT_TRUE(LoadCues(dir.path(), *loaded));
   EXPECT_EQ(loaded->Cues.MaxCues, 2000);
   EXPECT_EQ(loaded->Cues.Extended, 0);
-  EXPECT_EQ(loaded->Cues.Lines[7][1999].Type, CueTypeMidi);
-  EXPECT_EQ(loaded->Cues.Lines[7][5000].Type, CueTypeEmpty) << "each program is cleared first";
-  EXPECT_EQ(loaded->Cues.Lines[7][5000].CueNo, 50010u);
+  EXPECT_EQ(PackedCopy(loaded->Cues.Lines[7][1999].Type), CueTypeMidi);
+  EXPECT_EQ(PackedCopy(loaded->Cues.Lines[7][5000].Type), CueTypeEmpty) << "each program is cleared first";
+  EXPECT_EQ(PackedCopy(loaded->Cues.Lines[7][5000].CueNo), 50010u);
 
   Write(Path(DataFile::Cue), Read(Path(DataFile::Cue)) + "x");  // one byte over
   EnvRecord env = DefaultEnv();
@@ -430,10 +431,10 @@ TEST_F(DataSetFilesTest, EnvLoadHandsOverBeepAndStartParameters) {
   LoadEnv(dir.path(), env, result);
   EXPECT_FALSE(result.Created);
   EXPECT_FALSE(result.Beep) << "only Buzzer 1 beeps";
-  EXPECT_EQ(result.StartParams.Program, 3);
-  EXPECT_EQ(result.StartParams.TopLine, 10);
-  EXPECT_EQ(result.StartParams.EndLine, 20);
-  EXPECT_EQ(result.StartParams.RunMode, 1);
+  EXPECT_EQ(PackedCopy(result.StartParams.Program), 3);
+  EXPECT_EQ(PackedCopy(result.StartParams.TopLine), 10);
+  EXPECT_EQ(PackedCopy(result.StartParams.EndLine), 20);
+  EXPECT_EQ(PackedCopy(result.StartParams.RunMode), 1);
   EXPECT_TRUE(result.VersionUpdated);
   EXPECT_EQ(std::string(env.VersionText), ProductVersionText());
   std::string file = Read(Path(DataFile::Env));
@@ -450,7 +451,7 @@ TEST_F(DataSetFilesTest, ShortEnvFileLeavesTheRestOfTheRecord) {
   env.GenLevel = 77;
   EnvLoadResult result;
   LoadEnv(dir.path(), env, result);
-  EXPECT_EQ(env.AreaNoCopy, 0);
+  EXPECT_EQ(PackedCopy(env.AreaNoCopy), 0);
   EXPECT_EQ(env.GenLevel, 77);
   EXPECT_TRUE(result.Beep);
   EXPECT_EQ(FileSize(Path(DataFile::Env)).value_or(0), 227u) << "rewritten with the version";
@@ -471,11 +472,11 @@ TEST_F(DataSetFilesTest, EnvSaveTakesRunnerPositionAndAreaNo) {
     std::string file = Read(Path(DataFile::Env));
     ASSERT_EQ(file.size(), sizeof(read));
     std::memcpy(&read, file.data(), sizeof(read));
-    EXPECT_EQ(read.AreaNoCopy, c.expected) << c.setting;
-    EXPECT_EQ(read.LastRun.Program, 5) << "the program number stays";
-    EXPECT_EQ(read.LastRun.TopLine, 7);
-    EXPECT_EQ(read.LastRun.EndLine, 8);
-    EXPECT_EQ(read.LastRun.RunMode, 4);
+    EXPECT_EQ(PackedCopy(read.AreaNoCopy), c.expected) << c.setting;
+    EXPECT_EQ(PackedCopy(read.LastRun.Program), 5) << "the program number stays";
+    EXPECT_EQ(PackedCopy(read.LastRun.TopLine), 7);
+    EXPECT_EQ(PackedCopy(read.LastRun.EndLine), 8);
+    EXPECT_EQ(PackedCopy(read.LastRun.RunMode), 4);
   }
 }
 
@@ -595,19 +596,19 @@ TEST_F(DataSetFilesTest, ImportOneProgramFromAnotherDataSet) {
   EXPECT_EQ(std::memcmp(data->Cues.Lines[0], source->Cues.Lines[2], 2000 * sizeof(CueLine)), 0);
   EXPECT_STREQ(data->Cues.CueProgramName[0], "mine") << "the name is not taken";
   EXPECT_EQ(ImportCueProgram(otherCue, 3, *data, 8), CueImportResult::Ok);
-  EXPECT_EQ(data->Cues.Lines[8][0].Type, CueTypeMidi);
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[8][0].Type), CueTypeMidi);
 
   data->Cues.MaxCues = 9999;
   data->Cues.Extended = 1;
   EXPECT_EQ(ImportCueProgram(otherCue, 2, *data, 1), CueImportResult::SizeMismatch);
-  EXPECT_EQ(data->Cues.Lines[1][0].Type, CueTypeBlank);
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[1][0].Type), CueTypeBlank);
   EXPECT_STREQ(kImportSizeMismatch, "データサイズが一致しません");
 
   data->Cues.MaxCues = 2000;
   data->Cues.Extended = 0;
   Write(otherCue, std::string(1000, '\x01'));  // small class, far too short
   EXPECT_EQ(ImportCueProgram(otherCue, 0, *data, 1), CueImportResult::ReadFailed);
-  EXPECT_EQ(data->Cues.Lines[1][0].Type, CueTypeBlank) << "nothing taken from a short file";
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[1][0].Type), CueTypeBlank) << "nothing taken from a short file";
   EXPECT_EQ(ImportCueProgram(other.Path("none"), 0, *data, 1), CueImportResult::OpenFailed);
   EXPECT_EQ(ImportCueProgram(otherCue, 8, *data, 1), CueImportResult::BadProgram);
 }
@@ -623,7 +624,7 @@ TEST_F(DataSetFilesTest, InitialiseAllResetsAndSavesEverything) {
   ASSERT_TRUE(InitialiseAll(dir.path(), *data, env, EnvSaveInput{1, 2, 3, 13},
                             [&] { return ++settingsSaved == 1; }, &failed));
   EXPECT_EQ(settingsSaved, 1);
-  EXPECT_EQ(data->Scenes.Slots[0].Number, -1);
+  EXPECT_EQ(PackedCopy(data->Scenes.Slots[0].Number), -1);
   EXPECT_EQ(data->Patch.Stored[0], 0);
   EXPECT_EQ(data->Cues.MaxCues, 9999) << "the capacity is kept";
   EXPECT_EQ(FileSize(Path(DataFile::Cue)).value_or(0), kCueFileSizeExtended);
@@ -633,7 +634,7 @@ TEST_F(DataSetFilesTest, InitialiseAllResetsAndSavesEverything) {
   EnvRecord loadedEnv = DefaultEnv();
   LoadAllResult result;
   ASSERT_TRUE(LoadAll(dir.path(), *loaded, loadedEnv, result));
-  EXPECT_EQ(loadedEnv.LastRun.TopLine, 1);
+  EXPECT_EQ(PackedCopy(loadedEnv.LastRun.TopLine), 1);
   auto fresh = std::make_unique<ShowData>();
   fresh->Cues.MaxCues = 9999;
   fresh->Cues.Extended = 1;
@@ -649,6 +650,33 @@ TEST_F(DataSetFilesTest, InitialiseAllResetsAndSavesEverything) {
   EXPECT_EQ(failed, DataFile::Ini);
 }
 
+// The whole set is written before any old file is replaced: one file that cannot be written
+// leaves every old file as it was, never a mix of new and old tables.
+TEST_F(DataSetFilesTest, InitialisationReplacesTheWholeSetOrNothing) {
+  data->Scenes.Slots[0].Number = 7;
+  SaveFreshDataSet();
+  std::map<DataFile, std::string> before;
+  for (int f = 0; f < static_cast<int>(DataFile::Ini); ++f) {
+    before[static_cast<DataFile>(f)] = Read(Path(static_cast<DataFile>(f)));
+  }
+  // A folder where the temporary file of the EVT file would go.
+  const std::string blocked = Path(DataFile::Evt) + ".tmp." + std::to_string(::getpid());
+  std::filesystem::create_directory(blocked);
+  DataFile failed = DataFile::Ini;
+  EXPECT_FALSE(InitialiseAll(dir.path(), *data, env, EnvSaveInput{}, nullptr, &failed));
+  EXPECT_EQ(failed, DataFile::Evt);
+  for (const auto& [file, bytes] : before) {
+    EXPECT_EQ(Read(Path(file)), bytes) << DataFileExtension(file);
+  }
+  std::filesystem::remove(blocked);
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 10) << "no temporary file is left";
+
+  ASSERT_TRUE(InitialiseAll(dir.path(), *data, env, EnvSaveInput{}, nullptr, &failed));
+  EXPECT_EQ(Read(Path(DataFile::Scn)).substr(0, 2), std::string("\xFF\xFF"));
+}
+
 TEST_F(DataSetFilesTest, InitialiseCuePrograms) {
   SaveFreshDataSet();
   std::strcpy(data->Cues.CueProgramName[1], "two");
@@ -656,12 +684,12 @@ TEST_F(DataSetFilesTest, InitialiseCuePrograms) {
   data->Cues.Lines[1][0].Type = CueTypeMidi;
   data->Cues.Lines[2][0].Type = CueTypeMidi;
   ASSERT_TRUE(InitialiseCueProgram(dir.path(), *data, 1));
-  EXPECT_EQ(data->Cues.Lines[1][0].Type, CueTypeBlank);
-  EXPECT_EQ(data->Cues.Lines[2][0].Type, CueTypeMidi);
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[1][0].Type), CueTypeBlank);
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[2][0].Type), CueTypeMidi);
   EXPECT_EQ(Read(Path(DataFile::Cue))[41 + 29 * 2000 + 41], CueTypeBlank);
   EXPECT_FALSE(InitialiseCueProgram(dir.path(), *data, 8));
   ASSERT_TRUE(InitialiseAllCuePrograms(dir.path(), *data));
-  EXPECT_EQ(data->Cues.Lines[2][0].Type, CueTypeBlank);
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[2][0].Type), CueTypeBlank);
   EXPECT_EQ(data->Cues.CueProgramName[2][0], '\0');
 }
 

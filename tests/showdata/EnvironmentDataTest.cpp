@@ -46,7 +46,7 @@ TEST(EnvironmentData, EmptyFolderGivesEveryDefaultAndMigratesIntoANewDataSetIni)
   EXPECT_EQ(env.GradationSel1, 511);
   EXPECT_EQ(env.GradationMode, 2);
   EXPECT_TRUE(env.BeepOn);
-  EXPECT_EQ(env.Env.Buzzer, 1);
+  EXPECT_EQ(PackedCopy(env.Env.Buzzer), 1);
   EXPECT_EQ(ReadSjisField(env.Env.DataTitle, kNameWidth), "no name");
 
   EXPECT_TRUE(IsDirectory(dir.Path("SOUND")));
@@ -173,11 +173,11 @@ TEST(EnvironmentData, SaveAllSettingsAndStartAgainKeepsEveryValue) {
   EnvLoadResult loaded;
   LoadEnv(dir.path(), env, loaded);
   EXPECT_EQ(ReadSjisField(env.DataTitle, kNameWidth), "本番");
-  EXPECT_EQ(env.AreaNoCopy, 30);
-  EXPECT_EQ(env.LastRun.Program, 3);  // the last manual run is kept whole
-  EXPECT_EQ(env.LastRun.TopLine, 4);
-  EXPECT_EQ(env.LastRun.EndLine, 5);
-  EXPECT_EQ(env.LastRun.RunMode, 1);
+  EXPECT_EQ(PackedCopy(env.AreaNoCopy), 30);
+  EXPECT_EQ(PackedCopy(env.LastRun.Program), 3);  // the last manual run is kept whole
+  EXPECT_EQ(PackedCopy(env.LastRun.TopLine), 4);
+  EXPECT_EQ(PackedCopy(env.LastRun.EndLine), 5);
+  EXPECT_EQ(PackedCopy(env.LastRun.RunMode), 1);
 }
 
 TEST(EnvironmentData, ReloadReadsTheCopiedDataSetIniAndReopensDevicesInOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -131,13 +132,61 @@ TEST(QztDataTool, InitKeepsTheEnvRecordButItsTitleAndKeepsTheCueCapacity) {
   ASSERT_TRUE(WriteFileAtomic(dir.Path("MRVQDAT.CUE"), std::string(kCueFileSizeExtended, '\0')));
   ASSERT_TRUE(WriteFileAtomic(dir.Path("MRVQDAT.SCN"), "old scenes"));
 
-  ToolResult r = RunTool(scratch, {"init", dir.path()});
+  ToolResult r = RunTool(scratch, {"init", "--force", dir.path()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(FileSize(dir.Path("MRVQDAT.CUE")).value_or(0), kCueFileSizeExtended);
   EXPECT_EQ(FileSize(dir.Path("MRVQDAT.SCN")).value_or(0), kScnFileSize);
   const std::string bytes = File(dir, "ENV");
   EXPECT_EQ(ReadSjisField(bytes.data() + 29, 21), "no name");
   EXPECT_EQ(static_cast<uint8_t>(bytes[50]), 77);
+}
+
+TEST(QztDataTool, InitMakesAMissingFolderAndFailsOnlyWhenItCannot) {
+  TempFolder dir, scratch;
+  ToolResult r = RunTool(scratch, {"init", dir.Path("shows/winter")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FileSize(dir.Path("shows/winter/MRVQDAT.SCN")).value_or(0), kScnFileSize);
+
+  ASSERT_TRUE(WriteFileAtomic(dir.Path("plain"), "x"));
+  r = RunTool(scratch, {"init", dir.Path("plain/show")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("plain/show"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
+TEST(QztDataTool, InitReplacesAnExistingDataSetOnlyWhenForced) {
+  TempFolder dir, scratch;
+  ASSERT_EQ(RunTool(scratch, {"init", dir.path()}).exitCode, 0);
+  auto data = std::make_unique<ShowData>();
+  data->FindOrCreateScene(12);
+  ASSERT_TRUE(SaveScenes(dir.path(), *data));
+  ASSERT_TRUE(std::filesystem::remove(dir.Path("MRVQDAT.ENV")));
+  const auto before = Snapshot(dir.path());
+
+  ToolResult r = RunTool(scratch, {"init", dir.path()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+  EXPECT_EQ(Snapshot(dir.path()), before);
+
+  r = RunTool(scratch, {"init", "--force", dir.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(At<int16_t>(File(dir, "SCN"), 0), -1);
+}
+
+TEST(QztDataTool, InitRemovesWhatKilledSavesLeftBehind) {
+  TempFolder dir, scratch;
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string left = dir.Path("MRVQDAT.SCN.tmp." + std::to_string(ended));
+  const std::string saving = dir.Path("MRVQDAT.CUE.tmp." + std::to_string(::getpid()));
+  ASSERT_TRUE(WriteFileAtomic(left, std::string(1000, 'x')));
+  ASSERT_TRUE(WriteFileAtomic(saving, "x"));
+
+  ToolResult r = RunTool(scratch, {"init", dir.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(FileExists(left));
+  EXPECT_TRUE(FileExists(saving)) << "the file of a save in progress stays";
 }
 
 TEST(QztDataTool, InfoShowsWhatTheDataSetHoldsAndChangesNothing) {
@@ -217,17 +266,15 @@ TEST(QztDataTool, FailuresSayWhatFailedAndExitNonZero) {
   EXPECT_FALSE(FileExists(scratch.Path("scenes.txt")));
   EXPECT_EQ(Snapshot(dir.path()), shortScn);
 
-  ASSERT_EQ(RunTool(scratch, {"init", dir.path()}).exitCode, 0);
+  ASSERT_EQ(RunTool(scratch, {"init", "--force", dir.path()}).exitCode, 0);
   ASSERT_TRUE(std::filesystem::remove(dir.Path("MRVQDAT.LMT")));
   r = RunTool(scratch, {"info", dir.path()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("MRVQDAT.LMT is missing"), std::string::npos) << r.err;
 
-  for (const char* command : {"info", "init"}) {
-    r = RunTool(scratch, {command, dir.Path("no-such-folder")});
-    EXPECT_EQ(r.exitCode, 1) << command;
-    EXPECT_NE(r.err.find("no-such-folder"), std::string::npos) << r.err;
-  }
+  r = RunTool(scratch, {"info", dir.Path("no-such-folder")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no-such-folder"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir.Path("no-such-folder")));
 
   EXPECT_EQ(RunTool(scratch, {"report", "cue9", dir.path(), scratch.Path("x.txt")}).exitCode, 2);

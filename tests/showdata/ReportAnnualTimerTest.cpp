@@ -28,7 +28,7 @@ TEST(ReportAnnualTimer, PeriodsMasksDateCountsAndTimeTables) {
   entries[2].LastDate = PackDate(2105, 1, 2);
   entries[2].WeekMask = 0x1F;
   entries[2].DayMask = 0x7F;
-  for (int32_t& date : entries[2].IncludeDates) date = PackDate(2105, 1, 3);  // all 50
+  for (int k = 0; k < kAnnualDates; ++k) entries[2].IncludeDates[k] = PackDate(2105, 1, 3);  // all 50
   entries[2].TimeTableNo = 31;
 
   entries[4] = entries[1];  // after the first empty entry: not listed

@@ -52,7 +52,7 @@ TEST_F(ReportChases, EmptyChasesAreLeftOutAndADamagedCountStopsAtTheArray) {
 
   ChaseRecord& record = show_->Chases.Records[199];
   record.StepCount = 250;  // more than the 200 steps a chase holds
-  for (int16_t& step : record.Steps) step = 0;
+  for (int k = 0; k < kChaseStepsMax; ++k) record.Steps[k] = 0;
   std::vector<std::string> lines = ReportLines(ChaseReport(show_->Chases, show_->Scenes));
   ASSERT_EQ(lines.size(), 3u + 1u + 20u + 1u + 1u);
   EXPECT_EQ(lines[3], "200 :250  " + Blanks(20) + "  ");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ReportTestSupport.h"
@@ -141,7 +142,7 @@ TEST_F(ReportCueProgram, TypeColumns) {
   };
   for (const Case& c : cases) {
     CueLine& line = SetLine(0, c.type);
-    std::memcpy(line.Param, c.param.data(), c.param.size());
+    std::copy(c.param.begin(), c.param.end(), line.Param);
     std::string bytes = CueProgramReport(show_->Cues, show_->Scenes, 0, 0, false);
     std::size_t start = bytes.find("\r\n", bytes.find("\r\n", bytes.find("\r\n") + 2) + 2) + 2;
     std::string sjisLine = bytes.substr(start, bytes.find("\r\n", start) - start);

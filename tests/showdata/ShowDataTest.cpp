@@ -25,7 +25,7 @@ bool AllBytesAre(const void* p, std::size_t n, uint8_t value) {
 
 TEST_F(ShowDataTest, NewDataHoldsTheInitialisedTables) {
   for (const SceneRecord& s : data->Scenes.Slots) {
-    ASSERT_EQ(s.Number, -1);
+    ASSERT_EQ(PackedCopy(s.Number), -1);
     ASSERT_TRUE(AllBytesAre(s.Name, sizeof(s.Name), 0));
     ASSERT_TRUE(AllBytesAre(s.Levels, sizeof(s.Levels), 0));
   }
@@ -40,29 +40,29 @@ TEST_F(ShowDataTest, NewDataHoldsTheInitialisedTables) {
   for (int p = 0; p < kCuePrograms; ++p) {
     EXPECT_EQ(data->Cues.CueProgramName[p][0], '\0');
     EXPECT_EQ(data->CueProgramSize(p), 1);
-    EXPECT_EQ(data->Cues.Lines[p][0].Type, CueTypeBlank);
-    EXPECT_EQ(data->Cues.Lines[p][9998].CueNo, 99990u);
+    EXPECT_EQ(PackedCopy(data->Cues.Lines[p][0].Type), CueTypeBlank);
+    EXPECT_EQ(PackedCopy(data->Cues.Lines[p][9998].CueNo), 99990u);
   }
   EXPECT_STREQ(data->TimeTables.Tables[31].Name, "no name");
   const TimeTableEntry& t = data->TimeTables.Tables[5].Entries[127];
-  EXPECT_EQ(t.Kind, 0);
-  EXPECT_EQ(t.Program, -1);
-  EXPECT_EQ(t.ClockSource, 1);
+  EXPECT_EQ(PackedCopy(t.Kind), 0);
+  EXPECT_EQ(PackedCopy(t.Program), -1);
+  EXPECT_EQ(PackedCopy(t.ClockSource), 1);
   const AnnualTimerEntry& a = data->Annual.Entries[255];
-  EXPECT_EQ(a.FirstDate, -1);
-  EXPECT_EQ(a.LastDate, -1);
-  EXPECT_EQ(a.WeekMask, 0);
-  EXPECT_EQ(a.DayMask, 0);
+  EXPECT_EQ(PackedCopy(a.FirstDate), -1);
+  EXPECT_EQ(PackedCopy(a.LastDate), -1);
+  EXPECT_EQ(PackedCopy(a.WeekMask), 0);
+  EXPECT_EQ(PackedCopy(a.DayMask), 0);
   EXPECT_TRUE(AllBytesAre(reinterpret_cast<const uint8_t*>(&a) + 12, 402, 0xFF));
   EXPECT_EQ(data->Patch.Stored[511], 511);
   EXPECT_EQ(data->Patch.Effective[7], 7);
   EXPECT_TRUE(AllBytesAre(data->Attributes.Attr, kChannels, 0));
   EXPECT_TRUE(AllBytesAre(data->Attributes.Limit, kChannels, 255));
-  EXPECT_EQ(data->Events.Entries[0].Accept, 4);
-  EXPECT_EQ(data->Events.Entries[1].Accept, 4);
-  EXPECT_EQ(data->Events.Entries[2].Accept, 1);
-  EXPECT_EQ(data->Events.Entries[129].Program, -1);
-  EXPECT_EQ(data->Events.Entries[129].ClockSource, 1);
+  EXPECT_EQ(PackedCopy(data->Events.Entries[0].Accept), 4);
+  EXPECT_EQ(PackedCopy(data->Events.Entries[1].Accept), 4);
+  EXPECT_EQ(PackedCopy(data->Events.Entries[2].Accept), 1);
+  EXPECT_EQ(PackedCopy(data->Events.Entries[129].Program), -1);
+  EXPECT_EQ(PackedCopy(data->Events.Entries[129].ClockSource), 1);
   EXPECT_TRUE(AllBytesAre(&data->Events.Entries[129].TopLine, 14, 0));
 }
 
@@ -75,10 +75,10 @@ TEST_F(ShowDataTest, FindOrCreateScene) {
   EXPECT_EQ(data->FindOrCreateScene(10000), -1);
   EXPECT_EQ(data->FindScene(-1), -1) << "a free slot is not a scene";
   EXPECT_EQ(data->FindOrCreateScene(7), 0);
-  EXPECT_EQ(data->Scenes.Slots[1].Number, -1) << "an existing number creates nothing";
+  EXPECT_EQ(PackedCopy(data->Scenes.Slots[1].Number), -1) << "an existing number creates nothing";
 
   EXPECT_EQ(data->FindOrCreateScene(9999), 1);
-  EXPECT_EQ(data->Scenes.Slots[1].Number, 9999);
+  EXPECT_EQ(PackedCopy(data->Scenes.Slots[1].Number), 9999);
   EXPECT_EQ(data->Scenes.Slots[1].Name[0], '\0');
   EXPECT_EQ(data->Scenes.Slots[1].Levels[100], 0);
   EXPECT_EQ(data->FindScene(9999), 1);
@@ -108,7 +108,7 @@ TEST_F(ShowDataTest, CopySceneOutOfRangeYieldsAnEmptyScene) {
     std::memset(&out, 0x55, sizeof(out));
     std::memset(levels, 0x55, sizeof(levels));
     EXPECT_FALSE(data->CopyScene(slot, out));
-    EXPECT_EQ(out.Number, -1);
+    EXPECT_EQ(PackedCopy(out.Number), -1);
     EXPECT_TRUE(AllBytesAre(out.Name, sizeof(out.Name), 0));
     EXPECT_TRUE(AllBytesAre(out.Levels, sizeof(out.Levels), 0));
     EXPECT_EQ(data->SceneNumber(slot), -1);
@@ -159,15 +159,15 @@ TEST_F(ShowDataTest, OpenChaseGap) {
   EXPECT_EQ(StepsOf(c, 5), (std::vector<int16_t>{10, 11, 11, 12, -1}));
   data->OpenChaseGap(3, 4);  // at the end: only the count grows
   EXPECT_EQ(c.StepCount, 5);
-  EXPECT_EQ(c.Steps[4], -1);
+  EXPECT_EQ(PackedCopy(c.Steps[4]), -1);
 
   std::vector<int16_t> full(199);
   for (int i = 0; i < 199; ++i) full[static_cast<std::size_t>(i)] = static_cast<int16_t>(i);
   c = ChaseWith(full);
   data->OpenChaseGap(3, 0);
   EXPECT_EQ(c.StepCount, 200);
-  EXPECT_EQ(c.Steps[199], 198);
-  EXPECT_EQ(c.Steps[1], 0);
+  EXPECT_EQ(PackedCopy(c.Steps[199]), 198);
+  EXPECT_EQ(PackedCopy(c.Steps[1]), 0);
   ChaseRecord before = c;
   data->OpenChaseGap(3, 0);  // 200 steps in use: refused
   EXPECT_EQ(std::memcmp(&before, &c, sizeof(before)), 0);
@@ -193,12 +193,12 @@ TEST_F(ShowDataTest, ClearCueProgramNumbersEveryLine) {
   l.StartTime = 77;
   l.PartMask = 3;
   data->ClearCueProgram(8);
-  EXPECT_EQ(data->Cues.Lines[8][0].Type, CueTypeBlank);
-  EXPECT_EQ(data->Cues.Lines[8][0].CueNo, 10u);
-  EXPECT_EQ(l.Type, CueTypeEmpty);
-  EXPECT_EQ(l.CueNo, 50010u);
-  EXPECT_EQ(l.StartTime, 0u);
-  EXPECT_EQ(l.PartMask, 0);
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[8][0].Type), CueTypeBlank);
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[8][0].CueNo), 10u);
+  EXPECT_EQ(PackedCopy(l.Type), CueTypeEmpty);
+  EXPECT_EQ(PackedCopy(l.CueNo), 50010u);
+  EXPECT_EQ(PackedCopy(l.StartTime), 0u);
+  EXPECT_EQ(PackedCopy(l.PartMask), 0);
 }
 
 void SetLines(ShowData& d, int program, std::vector<std::pair<uint32_t, uint32_t>> cueNoAndTime) {
@@ -232,15 +232,15 @@ TEST_F(ShowDataTest, TimeSortMovesContentButKeepsCueNumbers) {
   SetLines(*data, 0, {{10, 300}, {20, 100}, {30, 200}});
   data->SortCueProgramByTime(0);
   const CueLine* l = data->Cues.Lines[0];
-  EXPECT_EQ(l[0].StartTime, 100u);
-  EXPECT_EQ(l[1].StartTime, 200u);
-  EXPECT_EQ(l[2].StartTime, 300u);
-  EXPECT_EQ(l[0].CueNo, 10u);
-  EXPECT_EQ(l[1].CueNo, 20u);
-  EXPECT_EQ(l[2].CueNo, 30u);
+  EXPECT_EQ(PackedCopy(l[0].StartTime), 100u);
+  EXPECT_EQ(PackedCopy(l[1].StartTime), 200u);
+  EXPECT_EQ(PackedCopy(l[2].StartTime), 300u);
+  EXPECT_EQ(PackedCopy(l[0].CueNo), 10u);
+  EXPECT_EQ(PackedCopy(l[1].CueNo), 20u);
+  EXPECT_EQ(PackedCopy(l[2].CueNo), 30u);
   EXPECT_EQ(l[0].Param[0], 'b');
   EXPECT_EQ(l[2].Param[0], 'a');
-  EXPECT_EQ(l[3].Type, CueTypeEmpty) << "the end of the program stays";
+  EXPECT_EQ(PackedCopy(l[3].Type), CueTypeEmpty) << "the end of the program stays";
 }
 
 TEST_F(ShowDataTest, TimeSortOfEqualTimesChangesNothing) {
@@ -328,9 +328,9 @@ TEST_F(ShowDataTest, PartMaskCarriesThePartsInUse) {
   for (int i = 0; i < n; ++i) data->Cues.Lines[3][i] = cases[i].line;
   data->Cues.Lines[3][n + 1] = SceneLine('B', 1);  // after the end: starts from nothing
   data->ComputePartMask(3);
-  for (int i = 0; i < n; ++i) EXPECT_EQ(data->Cues.Lines[3][i].PartMask, cases[i].mask) << i;
-  EXPECT_EQ(data->Cues.Lines[3][n].PartMask, 0);
-  EXPECT_EQ(data->Cues.Lines[3][n + 1].PartMask, 0x0002);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(PackedCopy(data->Cues.Lines[3][i].PartMask), cases[i].mask) << i;
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[3][n].PartMask), 0);
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[3][n + 1].PartMask), 0x0002);
 }
 
 TEST_F(ShowDataTest, TimeTableSizeAndClear) {
@@ -342,13 +342,13 @@ TEST_F(ShowDataTest, TimeTableSizeAndClear) {
   data->ClearTimeTableEntry(2, 5);
   EXPECT_EQ(data->TimeTableSize(2), 5);
   const TimeTableEntry& e = t.Entries[5];
-  EXPECT_EQ(e.Time, 0);
-  EXPECT_EQ(e.State, 0);
-  EXPECT_EQ(e.Program, -1);
-  EXPECT_EQ(e.ClockSource, 1);
-  EXPECT_EQ(e.TopLine, 0);
-  EXPECT_EQ(e.EndLine, 0);
-  EXPECT_EQ(e.RunMode, 0);
+  EXPECT_EQ(PackedCopy(e.Time), 0);
+  EXPECT_EQ(PackedCopy(e.State), 0);
+  EXPECT_EQ(PackedCopy(e.Program), -1);
+  EXPECT_EQ(PackedCopy(e.ClockSource), 1);
+  EXPECT_EQ(PackedCopy(e.TopLine), 0);
+  EXPECT_EQ(PackedCopy(e.EndLine), 0);
+  EXPECT_EQ(PackedCopy(e.RunMode), 0);
   EXPECT_TRUE(AllBytesAre(e.Contacts, 8, 0));
   data->ClearTimeTableEntry(32, 0);
   data->ClearTimeTableEntry(2, 128);
@@ -360,17 +360,23 @@ TEST_F(ShowDataTest, AnnualTimerCountsAndClear) {
   e.FirstDate = PackDate(2026, 1, 1);
   e.IncludeDates[0] = PackDate(2026, 2, 1);
   e.IncludeDates[1] = PackDate(2026, 2, 2);
-  for (int32_t& d : e.ExcludeDates) d = 5;
+  for (int k = 0; k < kAnnualDates; ++k) e.ExcludeDates[k] = 5;
   EXPECT_EQ(data->AnnualTimerSize(), 1);
   EXPECT_EQ(data->IncludeDateCount(0), 2);
   EXPECT_EQ(data->ExcludeDateCount(0), 50);
   EXPECT_EQ(data->IncludeDateCount(256), 0);
+  // Entries 0 and 1 lie 414 bytes apart: the dates of one of them are not 4-byte aligned.
+  data->Annual.Entries[1] = e;
+  data->Annual.Entries[1].IncludeDates[2] = PackDate(2026, 2, 3);
+  EXPECT_EQ(data->IncludeDateCount(1), 3);
+  EXPECT_EQ(data->ExcludeDateCount(1), 50);
+  data->Annual.Entries[1].FirstDate = -1;
 
   std::memset(&e, 0, sizeof(e));
   data->ClearAnnualEntry(0);
   EXPECT_EQ(data->AnnualTimerSize(), 0);
-  EXPECT_EQ(e.LastDate, -1);
-  EXPECT_EQ(e.WeekMask, 0);
+  EXPECT_EQ(PackedCopy(e.LastDate), -1);
+  EXPECT_EQ(PackedCopy(e.WeekMask), 0);
   EXPECT_TRUE(AllBytesAre(reinterpret_cast<uint8_t*>(&e) + 12, 402, 0xFF));
 }
 
@@ -410,7 +416,7 @@ TEST_F(ShowDataTest, ResetOneCueProgramClearsOnlyTheFirstNameByte) {
   EXPECT_EQ(data->Cues.CueProgramName[6][0], '\0');
   EXPECT_EQ(data->Cues.CueProgramName[6][1], 'h');
   EXPECT_STREQ(data->Cues.CueProgramName[5], "keep");
-  EXPECT_EQ(data->Cues.Lines[6][0].Type, CueTypeBlank);
+  EXPECT_EQ(PackedCopy(data->Cues.Lines[6][0].Type), CueTypeBlank);
   EXPECT_EQ(data->Cues.MaxCues, 9999);
   EXPECT_EQ(data->Cues.Extended, 1);
 }
