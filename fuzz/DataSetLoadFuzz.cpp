@@ -13,6 +13,7 @@
 
 #include "FuzzFolder.h"
 #include "showdata/DataSetFiles.h"
+#include "showdata/EnvironmentData.h"
 #include "showdata/Reports.h"
 #include "showdata/ShowData.h"
 #include "util/FileIo.h"
@@ -38,16 +39,18 @@ struct InitialisedSet {
   }
   FuzzFolder folder;
   std::string files[kTableFiles];
+  // The settings the reports read (time unit, chase parts D and E); never written.
+  EnvironmentData settings{folder.path(), SettingsAccess::ReadOnly};
 };
 
-const InitialisedSet& Set() {
+InitialisedSet& Set() {
   static InitialisedSet set;
   return set;
 }
 
 volatile std::size_t g_sink;
 
-void ReadEverything(const ShowData& data, const EnvRecord& env) {
+void ReadEverything(const ShowData& data, const EnvRecord& env, EnvironmentData& settings) {
   std::size_t sink = 0;
   for (int p = 0; p < kCuePrograms; ++p) {
     sink += data.CueProgramSize(p);
@@ -61,8 +64,10 @@ void ReadEverything(const ShowData& data, const EnvRecord& env) {
   sink += ReadSjisField(env.DataTitle, kNameWidth).size();
   sink += ReadSjisField(env.VersionText, kNameWidth).size();
   for (const char* kind : {"scenes", "chases", "cue1", "cue8", "timetables", "annual", "patch"}) {
+    settings.Env.TimeUnit = env.TimeUnit;
     for (bool exChasePart : {false, true}) {
-      sink += BuildReport(*ParseReportKind(kind), data, env.TimeUnit, exChasePart).size();
+      settings.ExChasePart = exChasePart;
+      sink += BuildReport(*ParseReportKind(kind), data, settings).size();
     }
   }
   // The level dump is left out: for 2000 used scenes it would take most of every run.
@@ -76,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace qzt;
   using namespace qzt::fuzz;
   if (size == 0) return 0;
-  const InitialisedSet& set = Set();
+  InitialisedSet& set = Set();
   const int file = bytes[0] % kTableFiles;
   const std::string path = DataFilePath(set.folder.path(), static_cast<DataFile>(file));
   PutFile(path, std::string_view(reinterpret_cast<const char*>(bytes) + 1, size - 1));
@@ -86,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   SetEnvRecordDefaults(env);
   LoadAllResult result;
   LoadAll(set.folder.path(), *data, env, result);
-  ReadEverything(*data, env);
+  ReadEverything(*data, env, set.settings);
 
   // The load may rewrite the ENV file: both go back to their initialised state.
   PutFile(path, set.files[file]);

@@ -148,8 +148,10 @@ void Application::LoadDataSet() {
   }
   host_.ShowMessage("");
   std::string failed;
-  if (!env_->InitialiseDataSet(*data_, runner_->LastManualRun(), &failed))
-    host_.Report("保存に失敗しました: " + failed);
+  if (!env_->InitialiseDataSet(*data_, runner_->LastManualRun(), &failed)) {
+    host_.Report("保存に失敗しました: " + failed);  // the files stay as they were
+    return;
+  }
   ask.ShowInfo("データを初期化しました");
 }
 

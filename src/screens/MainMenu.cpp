@@ -300,7 +300,11 @@ void MainMenu::InitialiseAllData() {
   bool ok = ctx_.engine.WithLock([&](Composition&) {
     return ctx_.env.InitialiseDataSet(ctx_.data, ctx_.runner.LastManualRun(), &failed);
   });
-  if (!ok) ctx_.screen.ShowStatusBeep("保存に失敗しました: " + failed);
+  if (!ok) {
+    // The files were left as they were: saying "initialised" would be untrue.
+    ctx_.screen.ShowStatusBeep("保存に失敗しました: " + failed);
+    return;
+  }
   Message("データを初期化しました");
 }
 

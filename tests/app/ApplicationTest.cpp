@@ -151,6 +151,7 @@ TEST_F(ApplicationTest, AFailedInitialisationNamesTheSettingsFileItCouldNotWrite
   EXPECT_NE(out_.str().find("保存に失敗しました: " + programIni + "\n"), std::string::npos)
       << out_.str();
   EXPECT_EQ(out_.str().find("保存に失敗しました: MRVQDAT.INI"), std::string::npos) << out_.str();
+  EXPECT_EQ(out_.str().find("データを初期化しました"), std::string::npos) << "not done, not said";
 }
 
 TEST_F(ApplicationTest, StartUpRemovesWhatKilledSavesLeftBehind) {

@@ -181,7 +181,9 @@ TEST_F(MainMenuTest, AFailedInitialisationNamesTheFileItCouldNotWrite) {
   menuServices.dialogs.AnswerYes();
   menu.InitialiseAllData();
   EXPECT_EQ(screen.StatusText(), "保存に失敗しました: " + scenes);
-  EXPECT_EQ(FileSize(folder.Path("MRVQDAT.CHS")).value_or(0), kChsFileSize);  // the rest is done
+  // All or nothing: with one table unwritable, no table of the new set takes its place.
+  EXPECT_FALSE(FileExists(folder.Path("MRVQDAT.CHS")));
+  EXPECT_FALSE(Logged("データを初期化しました")) << "a failure is not reported as done";
 }
 
 TEST_F(MainMenuTest, FontSizeLimits) {
