@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "TempFolder.h"
 
@@ -44,12 +43,12 @@ TEST(ProgramEntry, ASecondInstanceEndsAtOnceAndSendReachesTheFirst) {
   QProcess first;
   first.start(Program(), {"--headless", "--init-if-missing", "--folder", dir});
   ASSERT_TRUE(first.waitForStarted(5000));
-  // The first one is up once its command channel answers.
-  Outcome sent;
-  for (int i = 0; i < 100 && sent.exitCode != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    sent = RunQzt({"--send", "BLKOUT", "--folder", dir});
-  }
+  // The first one is up once it shows its status panels (the channel opens before them).
+  QByteArray seen;
+  while (!seen.contains("status[2]") && first.waitForReadyRead(20000))
+    seen += first.readAllStandardOutput();
+  ASSERT_TRUE(seen.contains("status[2]")) << seen.toStdString();
+  const Outcome sent = RunQzt({"--send", "BLKOUT", "--folder", dir});
   EXPECT_EQ(sent.exitCode, 0) << sent.errors.toStdString();
 
   const Outcome second = RunQzt({"--folder", dir});  // would open a window
