@@ -155,10 +155,10 @@ TEST_F(ApplicationTickTest, CloseWritesTheLastManualRunIntoTheEnvRecord) {
   EnvRecord env{};
   EnvLoadResult loaded;
   LoadEnv(dir_.path(), env, loaded);
-  EXPECT_EQ(env.LastRun.Program, 1);
-  EXPECT_EQ(env.LastRun.TopLine, 2);
-  EXPECT_EQ(env.LastRun.EndLine, 3);
-  EXPECT_EQ(env.LastRun.RunMode, 1);
+  EXPECT_EQ(PackedCopy(env.LastRun.Program), 1);
+  EXPECT_EQ(PackedCopy(env.LastRun.TopLine), 2);
+  EXPECT_EQ(PackedCopy(env.LastRun.EndLine), 3);
+  EXPECT_EQ(PackedCopy(env.LastRun.RunMode), 1);
 }
 
 }  // namespace

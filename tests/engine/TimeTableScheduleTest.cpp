@@ -364,7 +364,7 @@ TEST_F(TimeTableScheduleTest, RowsWaitForAnEmptyMailboxWithoutReplacingItsReques
   mailbox_.RunnerRequest = RequestContactEvent;
   schedule_.CheckTimeTables(Time(10, 0, 0), false);
   EXPECT_EQ(TakeRequest(), RequestContactEvent);
-  EXPECT_EQ(Row(0).State, RowWaiting);
+  EXPECT_EQ(PackedCopy(Row(0).State), RowWaiting);
   EXPECT_EQ(schedule_.DueRow(), -1);
   Cycle(Time(10, 0, 0));
   EXPECT_EQ(TakeRequest(), RequestTimeTableRowDue);

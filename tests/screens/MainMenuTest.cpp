@@ -167,7 +167,7 @@ TEST_F(MainMenuTest, InitialiseAllWritesTheLastManualRunIntoTheEnvRecord) {
   menuServices.dialogs.AnswerYes();
   menu.InitialiseAllData();
   ASSERT_TRUE(menuServices.dialogs.ScriptUsedUp());
-  const LastRunParams& kept = env.Env.LastRun;
+  const LastRunParams kept = env.Env.LastRun;  // a copy: the record's fields are packed
   EXPECT_EQ(kept.Program, 1);
   EXPECT_EQ(kept.TopLine, 2);
   EXPECT_EQ(kept.EndLine, 3);
