@@ -281,47 +281,62 @@ bool LoadAll(const std::string& folder, ShowData& data, EnvRecord& env, LoadAllR
 
 // --- saving ---
 
+// The bytes of one table file as the data holds it now (not the ENV record, not the INI).
+std::string TableFileImage(const ShowData& data, DataFile file) {
+  switch (file) {
+    case DataFile::Scn: return std::string(Bytes(data.Scenes.Slots, kScnFileSize));
+    case DataFile::Chs: return std::string(Bytes(data.Chases.Records, kChsFileSize));
+    case DataFile::Cue: return CueFileImage(data);
+    case DataFile::Tpr: return std::string(Bytes(data.TimeTables.Tables, kTprFileSize));
+    case DataFile::Shd: return std::string(Bytes(data.Annual.Entries, kShdFileSize));
+    case DataFile::Evt: return std::string(Bytes(data.Events.Entries, kEvtFileSize));
+    case DataFile::Pat: return PatchFileImage(data);
+    case DataFile::Atr: return std::string(Bytes(data.Attributes.Attr, kAtrFileSize));
+    case DataFile::Lmt: return std::string(Bytes(data.Attributes.Limit, kLmtFileSize));
+    case DataFile::Env:
+    case DataFile::Ini: break;
+  }
+  return {};
+}
+
+bool SaveTable(const std::string& folder, const ShowData& data, DataFile file) {
+  return WriteFileAtomic(DataFilePath(folder, file), TableFileImage(data, file));
+}
+
 bool SaveScenes(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Scn),
-                         Bytes(data.Scenes.Slots, kScnFileSize));
+  return SaveTable(folder, data, DataFile::Scn);
 }
 
 bool SaveChases(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Chs),
-                         Bytes(data.Chases.Records, kChsFileSize));
+  return SaveTable(folder, data, DataFile::Chs);
 }
 
 bool SaveCues(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Cue), CueFileImage(data));
+  return SaveTable(folder, data, DataFile::Cue);
 }
 
 bool SaveTimeTables(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Tpr),
-                         Bytes(data.TimeTables.Tables, kTprFileSize));
+  return SaveTable(folder, data, DataFile::Tpr);
 }
 
 bool SaveAnnualTimer(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Shd),
-                         Bytes(data.Annual.Entries, kShdFileSize));
+  return SaveTable(folder, data, DataFile::Shd);
 }
 
 bool SaveEvents(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Evt),
-                         Bytes(data.Events.Entries, kEvtFileSize));
+  return SaveTable(folder, data, DataFile::Evt);
 }
 
 bool SavePatch(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Pat), PatchFileImage(data));
+  return SaveTable(folder, data, DataFile::Pat);
 }
 
 bool SaveAttributes(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Atr),
-                         Bytes(data.Attributes.Attr, kAtrFileSize));
+  return SaveTable(folder, data, DataFile::Atr);
 }
 
 bool SaveLimits(const std::string& folder, const ShowData& data) {
-  return WriteFileAtomic(DataFilePath(folder, DataFile::Lmt),
-                         Bytes(data.Attributes.Limit, kLmtFileSize));
+  return SaveTable(folder, data, DataFile::Lmt);
 }
 
 bool SaveAttributesAndLimits(const std::string& folder, const ShowData& data) {
@@ -407,22 +422,16 @@ bool InitialiseAll(const std::string& folder, ShowData& data, EnvRecord& env,
     log.Note(ok, file);
   };
   data.ResetScenes();
-  stage(DataFile::Scn, Bytes(data.Scenes.Slots, kScnFileSize));
   data.ResetChases();
-  stage(DataFile::Chs, Bytes(data.Chases.Records, kChsFileSize));
   data.ResetCuePrograms();
-  stage(DataFile::Cue, CueFileImage(data));
   data.ResetTimeTables();
-  stage(DataFile::Tpr, Bytes(data.TimeTables.Tables, kTprFileSize));
   data.ResetAnnualTimer();
-  stage(DataFile::Shd, Bytes(data.Annual.Entries, kShdFileSize));
   data.ResetPatch();
-  stage(DataFile::Pat, PatchFileImage(data));
   data.ResetAttributesAndLimits();
-  stage(DataFile::Atr, Bytes(data.Attributes.Attr, kAtrFileSize));
-  stage(DataFile::Lmt, Bytes(data.Attributes.Limit, kLmtFileSize));
   data.ResetEvents();
-  stage(DataFile::Evt, Bytes(data.Events.Entries, kEvtFileSize));
+  for (DataFile file : {DataFile::Scn, DataFile::Chs, DataFile::Cue, DataFile::Tpr, DataFile::Shd,
+                        DataFile::Pat, DataFile::Atr, DataFile::Lmt, DataFile::Evt})
+    stage(file, TableFileImage(data, file));
   WriteSjisField(env.DataTitle, kNameWidth, "no name");
   PrepareEnvForSave(env, envInput);
   stage(DataFile::Env, Bytes(&env, sizeof(env)));
