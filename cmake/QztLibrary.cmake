@@ -1,8 +1,9 @@
-# One static library per folder of src/, built from every .cpp in it.
+# One static library per folder of src/, built from every .cpp in it and in its subsystem
+# folders (src/io/midi, src/screens/editors, ...).
 # A folder that holds no source yet becomes an interface library, so that
 # the layers above can already name it.
 function(qzt_library name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
   if(sources)
     add_library(qzt_${name} STATIC ${sources})
     target_include_directories(qzt_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -19,12 +20,12 @@ function(qzt_library name)
   endif()
 endfunction()
 
-# One test program per library, from every .cpp in tests/<name>. The tests of the libraries
+# One test program per library, from every .cpp in tests/<name> and its subfolders. The tests of the libraries
 # given SERIAL never run at the same time as each other: they share the Art-Net port and the
 # test network.
 function(qzt_tests name)
   cmake_parse_arguments(arg "SERIAL" "" "" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT sources)
     return()
   endif()

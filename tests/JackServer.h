@@ -1,0 +1,66 @@
+#pragma once
+// A private JACK server for tests of audio and MIDI: `jackd -n NAME -d dummy`, a real server
+// whose dummy driver runs its clock without a sound card. Clients in this process reach it
+// through JACK_DEFAULT_SERVER, which the fixture sets while it lives. The server is ended by
+// its process id.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ChildExit.h"
+
+namespace qzt {
+
+class JackServer {
+ public:
+  // `rate` and `period` are the dummy driver's sample rate and frames per cycle.
+  explicit JackServer(int rate = 44100, int period = 256)
+      : name_("qzt" + std::to_string(::getpid())) {
+    pid_ = Spawn({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r",
+                  std::to_string(rate), "-p", std::to_string(period)},
+                 true);
+    if (pid_ <= 0) return;
+    // jack_wait returns once the server answers (or after its time-out).
+    pid_t waiter = Spawn({"jack_wait", "-s", name_, "-w", "-t", "10"}, true);
+    ready_ = waiter > 0 && WaitForExitOrKill(waiter, std::chrono::seconds(15)) == 0;
+    if (ready_) ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+  }
+  ~JackServer() {
+    if (ready_) ::unsetenv("JACK_DEFAULT_SERVER");
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      WaitForExitOrKill(pid_, std::chrono::seconds(10));
+    }
+  }
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
+
+  bool ready() const { return ready_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  static pid_t Spawn(const std::vector<std::string>& args, bool quiet) {
+    pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (quiet) {
+      ::freopen("/dev/null", "w", stdout);
+      ::freopen("/dev/null", "w", stderr);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+
+  std::string name_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+}  // namespace qzt
