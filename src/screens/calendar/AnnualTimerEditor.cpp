@@ -236,11 +236,7 @@ void AnnualTimerEditor::ShowKeyBar(bool shiftHeld) {
 
 void AnnualTimerEditor::DrawAll() {
   const int count = EntryCount();
-  list_.totalRows = std::min(count + 1, kAnnualEntries);
-  list_.count = list_.totalRows * kAnnualFields;
-  if (CursorRow() >= list_.totalRows) list_.SetRow(list_.totalRows - 1);
-  list_.KeepPageInList();
-  if (list_.row + list_.top >= list_.totalRows) list_.row = list_.totalRows - 1 - list_.top;
+  FitList(std::min(count + 1, kAnnualEntries), kAnnualFields);
   ShowKeyBar(false);
   for (const HeaderPiece& p : kAnnualHeader1) Put(RowX + p.x, HeaderRow1, p.text, color::HeaderC, color::WinBg);
   for (const HeaderPiece& p : kAnnualHeader2) Put(RowX + p.x, HeaderRow2, p.text, color::HeaderC, color::WinBg);

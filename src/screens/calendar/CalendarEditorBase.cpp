@@ -40,6 +40,15 @@ void CalendarEditorBase::Put(int dx, int dy, const std::string& utf8, int fg, in
   s.Print(utf8);
 }
 
+void CalendarEditorBase::FitList(int rows, int fields) {
+  const int cursor = std::clamp(CursorRow(), 0, std::max(rows - 1, 0));
+  list_.totalRows = rows;
+  list_.count = rows * fields;
+  if (cursor < list_.top) list_.top = cursor;
+  if (cursor >= list_.top + list_.pageRows) list_.top = cursor - list_.pageRows + 1;
+  list_.row = cursor - list_.top;
+}
+
 void CalendarEditorBase::Blank(int dx, int dy, int width) {
   Put(dx, dy, std::string(static_cast<std::size_t>(std::max(width, 0)), ' '), color::WinFg,
       color::WinBg);

@@ -36,6 +36,9 @@ class CalendarEditorBase {
   // A line input on a field of the cursor row: `x` cells from the row's first cell.
   LineInputResult AskOnField(int rowX, int firstRow, const FieldSpan& span, LineInputRequest request);
   void Put(int dx, int dy, const std::string& utf8, int fg, int bg);
+  // The list holds `rows` rows of `fields` fields now; the cursor stays on its row (or the
+  // last one) and on the page.
+  void FitList(int rows, int fields);
   // Blanks `width` cells from (dx, dy).
   void Blank(int dx, int dy, int width);
   // The row and field under a click, when it is on a row of the list; false otherwise.

@@ -107,11 +107,7 @@ int DateListEditor::Mouse(int column, int row, MouseButton, ShiftState) {
 
 void DateListEditor::DrawAll() {
   const int count = ctx_.engine.WithLock([&](Composition&) { return DateCount(); });
-  list_.totalRows = std::min(count + 1, kAnnualDates);
-  list_.count = list_.totalRows * kDateFields;
-  if (CursorRow() >= list_.totalRows) list_.SetRow(list_.totalRows - 1);
-  list_.KeepPageInList();
-  if (list_.row + list_.top >= list_.totalRows) list_.row = list_.totalRows - 1 - list_.top;
+  FitList(std::min(count + 1, kAnnualDates), kDateFields);
   ctx_.screen.SetFuncKeys(kDateListKeyBar);
   Put(RowX, HeaderRow, kDateListHeader, color::HeaderC, color::WinBg);
   Put(RowX, window_.height - 2, DateCountText(count), color::WinFg, color::WinBg);

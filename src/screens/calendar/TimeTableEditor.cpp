@@ -430,11 +430,7 @@ int TimeTableEditor::Refresh() {
 
 void TimeTableEditor::DrawAll() {
   const int count = RowCount();
-  list_.totalRows = std::min(count + 1, kTimeTableEntries);
-  list_.count = list_.totalRows * kTimeTableFields;
-  if (CursorRow() >= list_.totalRows) list_.SetRow(list_.totalRows - 1);
-  list_.KeepPageInList();
-  if (list_.row + list_.top >= list_.totalRows) list_.row = list_.totalRows - 1 - list_.top;
+  FitList(std::min(count + 1, kTimeTableEntries), kTimeTableFields);
   ctx_.screen.SetFuncKeys(TimeTableEditorKeyBar(list_.col));
   for (const HeaderPiece& p : kTimeTableHeader1) Put(RowX + p.x, HeaderRow1, p.text, color::HeaderC, color::WinBg);
   for (const HeaderPiece& p : kTimeTableHeader2) Put(RowX + p.x, HeaderRow2, p.text, color::HeaderC, color::WinBg);
