@@ -71,6 +71,7 @@ TEST_F(ScheduleEditTest, RowsEditedIntoThePastAreDoneAndIntoTheFutureWait) {
 TEST_F(ScheduleEditTest, TheEngineCycleNeverFiresARowWhileItIsRewritten) {
   std::atomic<bool> stop{false};
   std::atomic<int> posts{0};
+  std::atomic<int> cycles{0};
   const WallTime at = now;  // 13:05:09: every row the editor leaves in the past is done
   std::thread cycle([&] {
     while (!stop.load()) {
@@ -81,16 +82,29 @@ TEST_F(ScheduleEditTest, TheEngineCycleNeverFiresARowWhileItIsRewritten) {
           mailbox.RunnerRequest = RequestNone;
         }
       });
+      ++cycles;
       std::this_thread::yield();
     }
   });
-  for (int i = 0; i < 60; ++i) {
+  // The engine checks the table between every two keys.
+  auto cycleBetween = [&] {
+    const int seen = cycles.load();
+    while (cycles.load() < seen + 2) std::this_thread::yield();
+  };
+  for (int i = 0; i < 40; ++i) {
     editors.Tables().MoveCursor(0, Hours);
-    Keys({K(vk::F9), T('1', i % 2 ? "10" : "16")});  // a new top row, into the past or future
+    for (Step s : {K(vk::F9), T('1', i % 2 ? "10" : "16")}) {  // a new top row, past or future
+      Keys({s});
+      cycleBetween();
+    }
     editors.Tables().MoveCursor(1, Hours);
-    Keys({T('0', "0"), K(vk::F5)});  // the row below to midnight, then sorted
+    for (Step s : {T('0', "0"), K(vk::F5)}) {  // the row below to midnight, then sorted
+      Keys({s});
+      cycleBetween();
+    }
     editors.Tables().MoveCursor(0, Hours);
     Press(vk::F10);
+    cycleBetween();
   }
   stop = true;
   cycle.join();
