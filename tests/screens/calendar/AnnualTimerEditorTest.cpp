@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CalendarEditorFixture.h"
 #include "util/ShiftJis.h"
 
@@ -224,6 +226,16 @@ TEST_F(AnnualTimerEditorTest, TheListNeverGrowsBeyondItsRecords) {
   EXPECT_EQ(data->AnnualTimerSize(), kAnnualEntries);
   EXPECT_EQ(PackedCopy(data->Annual.Entries[kAnnualEntries - 1].TimeTableNo), (kAnnualEntries - 2) % kTimeTables);
   EXPECT_EQ(PackedCopy(data->Annual.Entries[0].FirstDate), PackDate(2024, 6, 21));
+}
+
+// A file that cannot be written is said on the status line, not passed over in silence.
+TEST_F(AnnualTimerEditorTest, ASaveThatFailsIsReported) {
+  std::filesystem::create_directory(DataFilePath(folder.path(), DataFile::Shd));
+  Open();
+  Press(vk::F1);
+  EXPECT_EQ(Press(vk::Escape), handler::Closed);
+  EXPECT_EQ(screen.StatusText(), "保存に失敗しました");
+  EXPECT_EQ(data->AnnualTimerSize(), 1);  // the entry stays in memory
 }
 
 }  // namespace
