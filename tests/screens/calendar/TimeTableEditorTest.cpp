@@ -14,7 +14,7 @@ using namespace tablefield;
 constexpr int kMinus = 189;  // the main keyboard's minus key
 
 // A row as a cleared record with a kind and time, then run settings and contacts.
-struct RowSpec {
+struct RowValues {
   int16_t kind;
   int32_t time;
   int program = -1, clock = 1, top = 0, end = 0, mode = 0;
@@ -43,7 +43,7 @@ class TimeTableEditorTest : public testing::Test, public CalendarEditorFixture {
   }
   TimeTableEditor& Editor() { return editors.Tables(); }
   void Open(int table = 0) { editors.Tables().Open(&mainWindow, table); }
-  void Put(int table, const std::vector<RowSpec>& rows) {
+  void Put(int table, const std::vector<RowValues>& rows) {
     for (int r = 0; r < kTimeTableEntries; ++r) data->ClearTimeTableEntry(table, r);
     for (std::size_t r = 0; r < rows.size(); ++r) Row(table, static_cast<int>(r)) = rows[r].Record();
   }
@@ -66,15 +66,15 @@ class TimeTableEditorTest : public testing::Test, public CalendarEditorFixture {
 };
 
 TEST_F(TimeTableEditorTest, KeySequencesGiveTheSavedRows) {
-  const RowSpec eight{1, Hms(8, 0, 0)};
-  const RowSpec run{1, Hms(8, 0, 0), 0, 1, 1, 2, 1};  // program 1, cues 2.0 .. 3.5, repeat
+  const RowValues eight{1, Hms(8, 0, 0)};
+  const RowValues run{1, Hms(8, 0, 0), 0, 1, 1, 2, 1};  // program 1, cues 2.0 .. 3.5, repeat
   const Step menuClosed = K(handler::ReactivateKey);  // the router's key 0 after the menu
   struct Case {
     const char* what;
-    std::vector<RowSpec> before;
+    std::vector<RowValues> before;
     int row, field;
     std::vector<Step> steps;
-    std::vector<RowSpec> after;
+    std::vector<RowValues> after;
     const char* status = "";
     int inputs = -1;  // line inputs asked, when it matters
   };
@@ -231,7 +231,7 @@ TEST_F(TimeTableEditorTest, TableFunctionsSelectRenameAndCopy) {
 }
 
 TEST_F(TimeTableEditorTest, TheTableNeverGrowsBeyond128Rows) {
-  std::vector<RowSpec> rows;
+  std::vector<RowValues> rows;
   for (int i = 0; i < kTimeTableEntries - 1; ++i) rows.push_back({1, Hms(0, i / 60, i % 60)});
   Put(0, rows);
   Open();
