@@ -100,4 +100,8 @@ void Application::OpenEventResponseScreen() {
   runScreens_->OpenEventResponseScreen(mainWindow_.get());
 }
 
+void Application::OpenAnnualTimerEditor() {
+  calendarEditors_->OpenAnnualTimerEditor(mainWindow_.get());
+}
+
 }  // namespace qzt

@@ -222,6 +222,19 @@ bool TimeTableSchedule::ShowsRow(int row) const {
   return state == RowWaiting || state == RowDone;
 }
 
+void TimeTableSchedule::TablesEdited(const LocalDateTime& now) {
+  if (dueRow_ != -1) {
+    int posted = RequestTimeTableRowDue;
+    mailbox_.RunnerRequest.compare_exchange_strong(posted, RequestNone);
+    dueRow_ = -1;
+  }
+  requestedRow_ = -1;
+  // While the schedule runs, unconditional rows ran when it started and stay done.
+  ComputeRowStates(!autoRun_, now);
+  if (!ValidRow(runningRow_)) runningRow_ = -1;
+  if (!ValidRow(previousRow_)) previousRow_ = -1;
+}
+
 bool TimeTableSchedule::PerformDueRow(const ContactsAction& performContacts,
                                       const RunStarter& startRun) {
   TimeTable* today = TodayMutable();

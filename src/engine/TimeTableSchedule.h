@@ -99,6 +99,13 @@ class TimeTableSchedule {
   // Whether the run screen lists this row of today's table.
   bool ShowsRow(int row) const;
 
+  // --- the editors (main thread, in the same lock as the change) ---
+  // The annual timer or a time table was changed: today's table and its row states are
+  // taken again from the clock, so a row moved to a time already passed is done rather
+  // than fired late. A posted row is withdrawn (it may have moved); row numbers that no
+  // longer exist are forgotten.
+  void TablesEdited(const LocalDateTime& now);
+
   // --- request 10 (main thread, when the time-table run screen is the active window) ---
   // Marks the due row done, performs its contacts and, for a program on clock source 1..3,
   // hands its run parameters to `startRun` (which opens the run screen, run kind 3).

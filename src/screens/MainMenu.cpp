@@ -147,8 +147,10 @@ int MainMenu::Page1Key(int key) {
     case vk::F1:  // scene editor
     case vk::F2:  // chase editor
     case vk::F3:  // cue program editor
-    case vk::F4:  // annual timer editor
       return NotBuiltYet();
+    case vk::F4:
+      actions_.OpenAnnualTimerEditor();
+      break;
     case vk::F5:
     case vk::F6:
     case vk::F7:
