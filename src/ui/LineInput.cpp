@@ -154,7 +154,8 @@ LineInputResult AcceptLineInput(const LineInputRequest& req, std::string_view ed
   LineInputResult r;
   r.modalResult = kModalOk;
   r.text = LeadingPartWithin(editText, req.maxLength);
-  if (!ParseInteger(r.text, r.intValue)) r.intValue = -1;
+  const bool isInteger = ParseInteger(r.text, r.intValue);
+  if (!isInteger) r.intValue = -1;
 
   if (req.mode & inputmode::Real) {
     if (!ParseReal(r.text, r.realValue)) return Rejected(kInvalidCharacters);
@@ -164,7 +165,9 @@ LineInputResult AcceptLineInput(const LineInputRequest& req, std::string_view ed
   }
   if (req.mode & inputmode::AnyTime) return AcceptTime(req, r);
   if (req.mode & inputmode::FreeText) return r;
-  if (r.intValue == -1) return Rejected(kInvalidCharacters);
+  // A typed -1 is a number like any other (a range may hold it); only text that is no
+  // number at all is refused as invalid.
+  if (!isInteger) return Rejected(kInvalidCharacters);
   if (r.intValue < req.intMin || r.intValue > req.intMax) return Rejected(kOutOfRange);
   return r;
 }

@@ -18,6 +18,7 @@ struct InputCase {
   const char* error;  // "" when accepted
   int intValue = 0;   // checked when accepted
   int unitsPerSecond = 10;
+  int intMin = 1;
 };
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
@@ -28,7 +29,7 @@ TEST_P(LineInputChecks, AcceptOrRejectWithTheirMessage) {
   LineInputRequest req;
   req.maxLength = 12;
   req.mode = c.mode;
-  req.intMin = 1;
+  req.intMin = c.intMin;
   req.intMax = 512;
   req.realMin = 0.0;
   req.realMax = 10.0;
@@ -56,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"AboveMaximum", 0, "513", kRange},
                       InputCase{"Letters", 0, "12a", kInvalid},
                       InputCase{"Empty", 0, "", kInvalid},
-                      InputCase{"Overflow", 0, "99999999999", kInvalid}),
+                      InputCase{"Overflow", 0, "99999999999", kInvalid},
+                      // -1 inside the range is a value, not "no number".
+                      InputCase{"MinusOneInRange", 0, "-1", kOk, -1, 10, -120},
+                      InputCase{"MinusOneBelowRange", 0, "-1", kRange}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
