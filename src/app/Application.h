@@ -27,6 +27,7 @@
 #include "screens/RunScreens.h"
 #include "screens/ScreenContext.h"
 #include "screens/ShowRunScreens.h"
+#include "screens/editors/cue/CueEditor.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 #include "ui/ChScreen.h"
@@ -104,6 +105,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenRunScreen(int clock) override;
   void OpenTimeTableRunScreen() override;
   void OpenEventResponseScreen() override;
+  void OpenCueEditor() override;
   void RequestQuit() override;
 
   void LoadDataSet();
@@ -154,6 +156,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ScreenContext> context_;
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<ShowRunScreens> runScreens_;
+  std::unique_ptr<CueEditor> cueEditor_;
+  ScreenLinks* screenLinks_ = nullptr;  // the editors' links, set once the bundle exists
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -146,9 +146,11 @@ int MainMenu::Page1Key(int key) {
       return handler::None;
     case vk::F1:  // scene editor
     case vk::F2:  // chase editor
-    case vk::F3:  // cue program editor
     case vk::F4:  // annual timer editor
       return NotBuiltYet();
+    case vk::F3:
+      actions_.OpenCueEditor();
+      break;
     case vk::F5:
     case vk::F6:
     case vk::F7:

@@ -124,6 +124,7 @@ void CueEditor::MoveCursor(int line, int field) {
   list_.SetRow(std::clamp(line, 0, list_.totalRows - 1));
   SetColumnsOfLine(CursorLine());
   list_.col = std::clamp(field, 0, list_.columns - 1);
+  if (open_ && ctx_.windows.Active() == &window_) DrawAll();
 }
 
 bool CueEditor::CursorKey(int key, ShiftState shift) {

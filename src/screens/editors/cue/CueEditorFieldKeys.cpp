@@ -44,7 +44,7 @@ bool CueEditor::TypeFieldKey(int key) {
     case vk::F1: ApplyType(CueTypeScene); return true;
     case vk::F2: ApplyType(CueTypeChaseFade); return true;
     case vk::F3: {
-      if (!menu_.OpenMenu(&window_, kCueOtherTypesTitle, window_.x1 + 24, window_.y1 + 1)) return true;
+      if (!menu_.OpenMenu(&window_, kCueOtherTypesTitle, window_.x1 + 24, window_.y1)) return true;
       const int choices = static_cast<int>(std::size(kCueOtherTypes)) - (CursorLine() == 0 ? 0 : 1);
       for (int k = 0; k < choices; ++k) menu_.AddMenuItem(kCueOtherTypes[k].text);
       pending_ = Pending::TypeMenu;
@@ -230,7 +230,7 @@ bool CueEditor::RealInput(const CueFieldSpec&, int key, double high, int maxLeng
   request.realMax = high;
   request.text = std::string(1, static_cast<char>(key));
   const LineInputResult result = ctx_.services.Ask().AskLine(request);
-  if (!result.Accepted()) return false;
+  if (!result.Accepted() || result.realValue < 0.0) return false;
   value = result.realValue;
   return true;
 }
@@ -440,7 +440,7 @@ bool CueEditor::ChaseEntry(int key) {
 
 void CueEditor::OpenFileMenu(bool recording) {
   if (!menu_.OpenMenu(&window_, recording ? kCueRecordingMenuTitle : kCueSoundMenuTitle,
-                      window_.x1 + 36, window_.y1 + 1))
+                      window_.x1 + 36, window_.y1))
     return;
   for (const std::string& name : recording ? ctx_.env.DmxHdrList : ctx_.env.SoundList)
     if (menu_.AddMenuItem(name) < 0) break;

@@ -194,7 +194,7 @@ void CueEditor::CueNumberEntry(int key) {
   request.realMax = 9999.9;
   request.text = IsPeriodKey(key) ? "." : std::string(1, static_cast<char>(key));
   const LineInputResult result = ctx_.services.Ask().AskLine(request);
-  if (!result.Accepted()) return;
+  if (!result.Accepted() || result.realValue < 0.0) return;
   const uint32_t tenths = Tenths(result.realValue);
   const int i = CursorLine();
   if (!result.text.empty() && result.text[0] == '.') {
@@ -295,7 +295,7 @@ void CueEditor::NumberedInsertKey() {
   request.realMin = 0.0;
   request.realMax = 9999.9;
   const LineInputResult result = ctx_.services.Ask().AskLine(request);
-  if (!result.Accepted()) return;
+  if (!result.Accepted() || result.realValue < 0.0) return;
   const uint32_t number = Tenths(result.realValue);
   if (number <= previous || number >= Line(i).CueNo) {
     Refuse(kCueOutOfRange);

@@ -14,6 +14,7 @@ void EndProgramAt(CueLine& line) {
   line.Type = CueTypeEmpty;
   line.StartTime = 0;
   line.PartMask = 0;
+  std::memset(line.Param, 0, kCueParamWidth);
 }
 
 void MoveContentsDown(CueLine* lines, int from, int to, bool withTime) {
