@@ -8,6 +8,7 @@
 #include "screens/editors/cue/CueEditorTexts.h"
 #include "screens/editors/cue/CueProgramEdits.h"
 #include "util/ShiftJis.h"
+#include "util/TextFormat.h"
 
 namespace qzt {
 namespace {
@@ -97,6 +98,10 @@ TEST_F(CueEditorTest, ChaseLineKeys) {
   Key(vk::Delete);  // no chase: back to a chase-fade line
   EXPECT_EQ(PackedCopy(L(0).Type), CueTypeChaseFade);
   EXPECT_EQ(ParamI16(L(0).Param + 6), -1);
+  Key(vk::F1, shift::Shift);  // the field entry is undone, the cursor goes back
+  EXPECT_EQ(PackedCopy(L(0).Type), CueTypeChase);
+  EXPECT_EQ(ParamI16(L(0).Param + 6), 4);
+  EXPECT_EQ(editor.CursorField(), 9);
 }
 
 TEST_F(CueEditorTest, OtherTypesComeFromTheMenuAndTheirFieldsFromKeys) {
@@ -146,6 +151,41 @@ TEST_F(CueEditorTest, OtherTypesComeFromTheMenuAndTheirFieldsFromKeys) {
   Key(vk::F3);
   Refresh();
   EXPECT_TRUE(ScreenShows("同期サウンド指定"));
+}
+
+TEST_F(CueEditorTest, TextFieldsFileChoiceShiftBarAndClick) {
+  Lines({10, 20, 30});
+  SetCueType(L(0), CueTypeComment);
+  SetCueType(L(1), CueTypeXvs1100);
+  SetCueType(L(2), CueTypeSound);
+  env.SoundList = {"INTRO.WAV", "BELL.MP3"};
+  Open();
+  At(0, 6);
+  EXPECT_EQ(screen.FuncKeyText(), " 入力|$$$$$$$行挿入|行削除|ヘルプ|メﾆｭｰ");
+  Ask().TypeLine("開演ベル");
+  Key(vk::F1);
+  EXPECT_EQ(ReadSjisField(reinterpret_cast<const char*>(L(0).Param), kCueParamWidth), "開演ベル");
+  At(1, 7);
+  Ask().TypeLine("pwr");
+  Key(vk::F1);
+  Ask().TypeLine("on1");
+  Key('O');  // the parameter has no key bar: typing starts it
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(L(1).Param + 1), 9), std::string("PWRON1\0\0\0", 9));
+  At(2, 6);
+  Key(vk::F1);
+  Key('2');  // BELL.MP3
+  EXPECT_EQ(FieldBytes(L(2).Param, kCueParamWidth), "BELL.MP3");
+  EXPECT_EQ(RowText(2, 20, 34), "サウンド再生 File:BELL.MP3        ");
+
+  Key(vk::Shift, shift::Shift);
+  EXPECT_EQ(screen.FuncKeyText(), kCueShiftBarNumbers);  // cursor on the cue number after the entry
+  router.KeyUp(vk::Shift, shift::None);
+  EXPECT_EQ(screen.FuncKeyText(), " ﾌﾟﾛ選| 名前| 複写|ﾓｰﾄﾞ換| 選択| 確定|切取り| 貼付|行挿入|行削除|ヘルプ|メﾆｭｰ");
+
+  // A click on the row of line 1 under the operation column puts the cursor there.
+  editor.Mouse(kListLeft + 43, kFirstRow + 1, MouseButton::Left, shift::None);
+  EXPECT_EQ(editor.CursorLine(), 1);
+  EXPECT_EQ(editor.CursorField(), 7);
 }
 
 TEST_F(CueEditorTest, InsertAndDeleteInBothFormsAreUndone) {
@@ -217,6 +257,10 @@ TEST_F(CueEditorTest, PointEntryInsertsANumberedLineBetweenItsNeighbours) {
   Ask().TypeLine("13");
   Key('1');
   EXPECT_EQ(editor.CursorLine(), 4);
+  Key(vk::F1, shift::Shift);  // the jump is undone
+  EXPECT_EQ(editor.CursorLine(), 2);
+  Ask().TypeLine("13");
+  Key('1');
   Ask().TypeLine("14");
   Key('1');
   EXPECT_EQ(Status(), "範囲を超えています");
@@ -316,6 +360,13 @@ TEST_F(CueEditorTest, BlockCutAndPasteKeepTheCueNumbersOfThePositions) {
   Keys({vk::Down, vk::Down});
   EXPECT_EQ(Status(), "ブロック選択中 3行");
   EXPECT_EQ(screen.Cell(kListLeft + 30, kFirstRow + 2).bg, screen.ColorOf(color::HeaderM));
+  Key(vk::Escape);  // cancels the selection, the editor stays
+  EXPECT_EQ(editor.Block().state, 0);
+  EXPECT_TRUE(editor.IsOpen());
+  EXPECT_EQ(Status(), "");
+  At(1, 0);
+  Key(vk::F5);
+  Keys({vk::Down, vk::Down});
   Key(vk::F7);  // cut lines 1..3
   EXPECT_EQ(editor.Block().state, 2);
   EXPECT_EQ(data->CueProgramSize(0), 3);
