@@ -296,8 +296,15 @@ void CueEditor::Reactivated() {
       if (chosen >= 0 && chosen < static_cast<int>(files.size())) {
         Edit([&] {
           uint8_t* p = Line(pendingLine_).Param;
-          const int width = recording ? 16 : kCueParamWidth;
-          WriteSjisField(reinterpret_cast<char*>(p), width, files[chosen]);
+          if (recording) {
+            // A recording's name may fill all 16 bytes before the repeat count, without
+            // a NUL: the lists hold names of up to 16 bytes.
+            const std::string sjis = Utf8ToSjis(files[chosen]);
+            std::memset(p, 0, 16);
+            std::memcpy(p, sjis.data(), std::min<size_t>(sjis.size(), 16));
+          } else {
+            WriteSjisField(reinterpret_cast<char*>(p), kCueParamWidth, files[chosen]);
+          }
         });
         undo_.code = static_cast<int>(CueUndoCode::LineEdited);
         NextField();

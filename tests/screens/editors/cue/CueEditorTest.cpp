@@ -186,6 +186,15 @@ TEST_F(CueEditorTest, TextFieldsFileChoiceShiftBarAndClick) {
   editor.Mouse(kListLeft + 43, kFirstRow + 1, MouseButton::Left, shift::None);
   EXPECT_EQ(editor.CursorLine(), 1);
   EXPECT_EQ(editor.CursorField(), 7);
+
+  // A recording name of 16 bytes fills its field whole, before the repeat count.
+  SetCueType(L(2), CueTypeDmxPlay);
+  env.DmxHdrList = {"ABCDEFGHIJKL.DAT"};
+  At(2, 6);
+  Key(vk::F1);
+  Key('1');
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(L(2).Param), 16), "ABCDEFGHIJKL.DAT");
+  EXPECT_EQ(L(2).Param[16], 1);
 }
 
 TEST_F(CueEditorTest, InsertAndDeleteInBothFormsAreUndone) {
