@@ -428,6 +428,25 @@ TEST_F(CueEditorTest, ProgramChoiceStoresLastRunAndEachProgramKeepsItsCursor) {
   EXPECT_EQ(editor.CursorLine(), 0);
 }
 
+TEST_F(CueEditorTest, NameAndCopyOfAProgram) {
+  Lines({10, 20, 30, 40, 50});
+  Lines({10, 20}, CueTypeBlank, 3);
+  Open();
+  Ask().TypeLine("開幕");
+  Key(vk::F2);
+  EXPECT_EQ(ReadSjisField(data->Cues.CueProgramName[0], kLongNameWidth), "開幕");
+  EXPECT_NE(Text(2, 1, 40).find("開幕"), std::string::npos);
+  At(3, 0);
+  Ask().TypeLine("4");
+  Key(vk::F3);  // program 4's two lines, whole, onto lines 3 and 4
+  EXPECT_EQ(Ask().Log().back().text, "  複写しますか?  ");
+  EXPECT_EQ(L(2).Param[0], 'c');
+  EXPECT_EQ(PackedCopy(L(3).Type), CueTypeBlank);
+  EXPECT_EQ(PackedCopy(L(3).CueNo), 10u);
+  EXPECT_EQ(PackedCopy(L(4).CueNo), 20u);
+  EXPECT_EQ(data->CueProgramSize(0), 5);
+}
+
 TEST_F(CueEditorTest, DiskReadTakesOneProgramOfAnotherDataSet) {
   namespace fs = std::filesystem;
   const std::string other = folder.Path("DATA/SHOW2/");
