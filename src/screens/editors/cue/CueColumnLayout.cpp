@@ -53,7 +53,7 @@ int TypeFieldWidth(int16_t type) {
 }
 
 // The fields after the type field, by Type; nullptr for a Type without a table row.
-std::vector<CueFieldSpec> KindFields(int16_t type) {
+std::vector<CueFieldPlace> KindFields(int16_t type) {
   switch (type) {
     case CueTypeEmpty:
     case CueTypeBlank:
@@ -70,7 +70,7 @@ std::vector<CueFieldSpec> KindFields(int16_t type) {
     case CueTypeContactOut:
     case CueTypeContactEnable: {
       static constexpr int kX[8] = {29, 33, 37, 41, 46, 50, 54, 58};
-      std::vector<CueFieldSpec> fields;
+      std::vector<CueFieldPlace> fields;
       const F kind = type == CueTypeContactOut ? F::ContactOut : F::ContactIn;
       for (int i = 0; i < 8; ++i) fields.push_back({kind, kX[i], 3, i});
       return fields;
@@ -125,7 +125,7 @@ int CueFieldCount(int16_t type) {
   return 6 + static_cast<int>(KindFields(type).size());
 }
 
-CueFieldSpec CueFieldAt(int16_t type, int field) {
+CueFieldPlace CueFieldAt(int16_t type, int field) {
   switch (field) {
     case 0: return {F::CueNo, 0, 6};
     case 1: return {F::Hours, 7, 2};
@@ -135,15 +135,15 @@ CueFieldSpec CueFieldAt(int16_t type, int field) {
     case 5: return {F::Type, 20, TypeFieldWidth(type)};
     default: break;
   }
-  const std::vector<CueFieldSpec> fields = KindFields(type);
+  const std::vector<CueFieldPlace> fields = KindFields(type);
   if (field < 6 || field - 6 >= static_cast<int>(fields.size())) return {F::CueNo, 0, 6};
   return fields[field - 6];
 }
 
 std::string CueFieldKeyBar(int16_t type, int field, bool exChasePart) {
-  const CueFieldSpec spec = CueFieldAt(type, field);
+  const CueFieldPlace place = CueFieldAt(type, field);
   const bool chaseLine = type == CueTypeChase || type == CueTypeChaseFade;
-  switch (spec.kind) {
+  switch (place.kind) {
     case F::CueNo: return kBarCueNo;
     case F::Hours:
     case F::Minutes:

@@ -49,7 +49,7 @@ enum class CueField : uint8_t {
   RecordingRepeat,
 };
 
-struct CueFieldSpec {
+struct CueFieldPlace {
   CueField kind = CueField::CueNo;
   int x = 0;      // offset from the list's left edge
   int width = 0;  // cells the cursor covers
@@ -59,7 +59,7 @@ struct CueFieldSpec {
 // Field count of a line of this Type; a Type that names no line kind counts as Type 0.
 int CueFieldCount(int16_t type);
 // Field `field` of a line of this Type (field 0 for an index out of range).
-CueFieldSpec CueFieldAt(int16_t type, int field);
+CueFieldPlace CueFieldAt(int16_t type, int field);
 // The key bar of that field; with `exChasePart` the chase part field offers D and E.
 std::string CueFieldKeyBar(int16_t type, int field, bool exChasePart);
 // The last field whose offset lies left of `x` (list columns); field 0 when there is none.

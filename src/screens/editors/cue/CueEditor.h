@@ -156,10 +156,10 @@ class CueEditor {
   bool TypeFieldKey(int key);
   void ApplyType(int16_t type);
   bool KindFieldKey(int key, ShiftState shift);
-  bool FunctionOnField(const CueFieldSpec& spec, int key);
-  bool DigitOnField(const CueFieldSpec& spec, int key);
-  bool TextOnField(const CueFieldSpec& spec);
-  bool SceneEntry(const CueFieldSpec& spec, int key);
+  bool FunctionOnField(const CueFieldPlace& place, int key);
+  bool DigitOnField(const CueFieldPlace& place, int key);
+  bool TextOnField(const CueFieldPlace& place);
+  bool SceneEntry(const CueFieldPlace& place, int key);
   bool ChaseEntry(int key);
   bool SetScene(int line, int item, int slot);
   bool SetChase(int line, int chase);
@@ -167,8 +167,8 @@ class CueEditor {
   void StartSearch(Search kind);
   bool SearchKey(int key);
   bool AdjustFade(int key);
-  bool IntegerInput(const CueFieldSpec& spec, int key, int low, int high, int& value);
-  bool RealInput(const CueFieldSpec& spec, int key, double high, int maxLength, double& value);
+  bool IntegerInput(const CueFieldPlace& place, int key, int low, int high, int& value);
+  bool RealInput(const CueFieldPlace& place, int key, double high, int maxLength, double& value);
 
   // --- CueEditorDraw.cpp ---
   void DrawAll();

@@ -83,9 +83,9 @@ void CueEditor::DrawRow(int line, int pageRow) {
   }
   if (inProgram) DrawStrip(line, dy, dim);
   if (pageRow == list_.row && line < list_.totalRows) {
-    const CueFieldSpec spec = CueFieldAt(cue.Type, list_.col);
-    window_.WinLocate(kListX + spec.x, dy);
-    s.PaintBg(spec.width, color::Cursor);
+    const CueFieldPlace place = CueFieldAt(cue.Type, list_.col);
+    window_.WinLocate(kListX + place.x, dy);
+    s.PaintBg(place.width, color::Cursor);
   }
 }
 

@@ -75,12 +75,12 @@ void CueEditor::ApplyType(int16_t type) {
 
 bool CueEditor::KindFieldKey(int key, ShiftState) {
   const int i = CursorLine();
-  const CueFieldSpec spec = CueFieldAt(Line(i).Type, list_.col);
+  const CueFieldPlace place = CueFieldAt(Line(i).Type, list_.col);
   bool changed = false;
   if (key == vk::Delete) {
-    switch (spec.kind) {
+    switch (place.kind) {
       case CueField::Scene:
-        changed = SetScene(i, spec.item, -1);
+        changed = SetScene(i, place.item, -1);
         break;
       case CueField::Chase:
         Edit([&] {
@@ -91,7 +91,7 @@ bool CueEditor::KindFieldKey(int key, ShiftState) {
         break;
       case CueField::ContactOut:
       case CueField::ContactIn:
-        Edit([&] { Line(i).Param[spec.item] = 0; });
+        Edit([&] { Line(i).Param[place.item] = 0; });
         changed = true;
         break;
       case CueField::InputNumber:
@@ -101,15 +101,15 @@ bool CueEditor::KindFieldKey(int key, ShiftState) {
       default: break;
     }
   } else if (vk::IsFunctionKey(key)) {
-    changed = FunctionOnField(spec, key);
-  } else if (spec.kind == CueField::Part && key >= 'A' && key <= 'E') {
-    changed = FunctionOnField(spec, vk::F1 + key - 'A');
-  } else if (spec.kind == CueField::PlayMode && (key == 'L' || key == 'S' || key == 'K')) {
-    changed = FunctionOnField(spec, key == 'L' ? vk::F1 : key == 'S' ? vk::F2 : vk::F3);
-  } else if (spec.kind == CueField::XvParameter && (IsDigitKey(key) || IsLetterKey(key))) {
-    changed = TextOnField(spec);
+    changed = FunctionOnField(place, key);
+  } else if (place.kind == CueField::Part && key >= 'A' && key <= 'E') {
+    changed = FunctionOnField(place, vk::F1 + key - 'A');
+  } else if (place.kind == CueField::PlayMode && (key == 'L' || key == 'S' || key == 'K')) {
+    changed = FunctionOnField(place, key == 'L' ? vk::F1 : key == 'S' ? vk::F2 : vk::F3);
+  } else if (place.kind == CueField::XvParameter && (IsDigitKey(key) || IsLetterKey(key))) {
+    changed = TextOnField(place);
   } else if (IsDigitKey(key)) {
-    changed = DigitOnField(spec, key);
+    changed = DigitOnField(place, key);
   }
   if (changed) {
     undo_.code = static_cast<int>(CueUndoCode::LineEdited);
@@ -118,7 +118,7 @@ bool CueEditor::KindFieldKey(int key, ShiftState) {
   return changed;
 }
 
-bool CueEditor::FunctionOnField(const CueFieldSpec& spec, int key) {
+bool CueEditor::FunctionOnField(const CueFieldPlace& place, int key) {
   const int f = key - vk::F1 + 1;
   const int i = CursorLine();
   uint8_t* p = Line(i).Param;
@@ -126,7 +126,7 @@ bool CueEditor::FunctionOnField(const CueFieldSpec& spec, int key) {
     Edit(change);
     return true;
   };
-  switch (spec.kind) {
+  switch (place.kind) {
     case CueField::Part: {
       const bool chaseLine = Line(i).Type != CueTypeScene;
       const int parts = chaseLine ? ctx_.env.ChasePartCount() : kParts;
@@ -153,10 +153,10 @@ bool CueEditor::FunctionOnField(const CueFieldSpec& spec, int key) {
       });
     case CueField::ContactOut:
       if (f < 1 || f > 3) break;
-      return set([&] { p[spec.item] = static_cast<uint8_t>(f == 3 ? 4 : f); });
+      return set([&] { p[place.item] = static_cast<uint8_t>(f == 3 ? 4 : f); });
     case CueField::ContactIn:
       if (f < 1 || f > 2) break;
-      return set([&] { p[spec.item] = static_cast<uint8_t>(f); });
+      return set([&] { p[place.item] = static_cast<uint8_t>(f); });
     case CueField::MidiStatus:
       if (f < 1 || f > 4) break;
       return set([&] { p[0] = kMidiStatus[f - 1]; });
@@ -170,18 +170,18 @@ bool CueEditor::FunctionOnField(const CueFieldSpec& spec, int key) {
     case CueField::SerialText:
     case CueField::SerialBytes:
     case CueField::XvOperation:
-      return f == 1 && TextOnField(spec);
+      return f == 1 && TextOnField(place);
     case CueField::SoundFile:
     case CueField::RecordingFile:
-      if (f == 1) OpenFileMenu(spec.kind == CueField::RecordingFile);
+      if (f == 1) OpenFileMenu(place.kind == CueField::RecordingFile);
       return false;
     case CueField::Scene:
     case CueField::Chase: {
-      const bool scene = spec.kind == CueField::Scene;
+      const bool scene = place.kind == CueField::Scene;
       if (f == 3 && links_) {
         pending_ = scene ? Pending::SceneList : Pending::ChaseList;
         pendingLine_ = i;
-        pendingItem_ = spec.item;
+        pendingItem_ = place.item;
         if (scene)
           links_->OpenSceneList(&window_);
         else
@@ -191,7 +191,7 @@ bool CueEditor::FunctionOnField(const CueFieldSpec& spec, int key) {
       } else if (f == 8 && links_) {
         pending_ = Pending::Editor;
         if (scene) {
-          const int slot = ParamI16(p + 6 + 2 * spec.item);
+          const int slot = ParamI16(p + 6 + 2 * place.item);
           links_->OpenSceneEditor(&window_, slot >= 0 && slot < kSceneSlots ? slot : -1);
         } else {
           links_->OpenChaseEditor(&window_, std::clamp<int>(ParamI16(p + 6), 0, kChases - 1));
@@ -202,15 +202,15 @@ bool CueEditor::FunctionOnField(const CueFieldSpec& spec, int key) {
     default: break;
   }
   // The trial keys of the fields (F5) belong to the test mode.
-  if (f == 5 && spec.kind != CueField::Part) Refuse(kNotBuiltYetMessage);
+  if (f == 5 && place.kind != CueField::Part) Refuse(kNotBuiltYetMessage);
   return false;
 }
 
-bool CueEditor::IntegerInput(const CueFieldSpec& spec, int key, int low, int high, int& value) {
+bool CueEditor::IntegerInput(const CueFieldPlace& place, int key, int low, int high, int& value) {
   LineInputRequest request;
   request.column = FieldColumn(list_.col);
   request.row = CursorRow();
-  request.maxLength = std::max(spec.width, 1);
+  request.maxLength = std::max(place.width, 1);
   request.text = std::string(1, static_cast<char>(key));
   request.intMin = low;
   request.intMax = high;
@@ -220,7 +220,7 @@ bool CueEditor::IntegerInput(const CueFieldSpec& spec, int key, int low, int hig
   return true;
 }
 
-bool CueEditor::RealInput(const CueFieldSpec&, int key, double high, int maxLength, double& value) {
+bool CueEditor::RealInput(const CueFieldPlace&, int key, double high, int maxLength, double& value) {
   LineInputRequest request;
   request.column = FieldColumn(list_.col);
   request.row = CursorRow();
@@ -235,33 +235,33 @@ bool CueEditor::RealInput(const CueFieldSpec&, int key, double high, int maxLeng
   return true;
 }
 
-bool CueEditor::DigitOnField(const CueFieldSpec& spec, int key) {
+bool CueEditor::DigitOnField(const CueFieldPlace& place, int key) {
   const int i = CursorLine();
   uint8_t* p = Line(i).Param;
   int v = 0;
   double s = 0.0;
   auto byteAt = [&](int offset, int low, int high, int minus) {
-    if (!IntegerInput(spec, key, low, high, v)) return false;
+    if (!IntegerInput(place, key, low, high, v)) return false;
     Edit([&] { p[offset] = static_cast<uint8_t>(v - minus); });
     return true;
   };
-  switch (spec.kind) {
+  switch (place.kind) {
     case CueField::FadeTime:
-      if (!RealInput(spec, key, 999.9, 5, s)) return false;
+      if (!RealInput(place, key, 999.9, 5, s)) return false;
       Edit([&] { SetParamU32(p + 1, static_cast<uint32_t>(RoundHalfUp(s * 50.0))); });
       return true;
     case CueField::StepTime:
-      if (!RealInput(spec, key, 99.99, 5, s)) return false;
+      if (!RealInput(place, key, 99.99, 5, s)) return false;
       Edit([&] { SetParamU16(p + 8, static_cast<uint16_t>(std::floor(s * 50.0 + 0.05))); });
       return true;
     case CueField::CrossTime:
-      if (!RealInput(spec, key, 99.9, 4, s)) return false;
+      if (!RealInput(place, key, 99.9, 4, s)) return false;
       Edit([&] { SetParamU16(p + 10, static_cast<uint16_t>(RoundHalfUp(s * 50.0))); });
       return true;
-    case CueField::Scene: return SceneEntry(spec, key);
+    case CueField::Scene: return SceneEntry(place, key);
     case CueField::Chase: return ChaseEntry(key);
     case CueField::InputNumber:
-      if (!IntegerInput(spec, key, 1, ctx_.env.Env.ExtInputs ? 128 : 8, v)) return false;
+      if (!IntegerInput(place, key, 1, ctx_.env.Env.ExtInputs ? 128 : 8, v)) return false;
       Edit([&] { SetParamU16(p, static_cast<uint16_t>(v - 1)); });
       return true;
     case CueField::Port:
@@ -279,21 +279,21 @@ bool CueEditor::DigitOnField(const CueFieldSpec& spec, int key) {
     case CueField::MidiData2: return byteAt(3, 0, 127, 0);
     case CueField::RecordingRepeat: return byteAt(16, 1, 99, 0);
     case CueField::PlayerFrame:
-      if (!IntegerInput(spec, key, 0, 9999999, v)) return false;
+      if (!IntegerInput(place, key, 0, 9999999, v)) return false;
       Edit([&] { SetParamU32(p + 1, static_cast<uint32_t>(v)); });
       return true;
     default: return false;
   }
 }
 
-bool CueEditor::TextOnField(const CueFieldSpec& spec) {
+bool CueEditor::TextOnField(const CueFieldPlace& place) {
   const int i = CursorLine();
   uint8_t* p = Line(i).Param;
   LineInputRequest request;
   request.column = FieldColumn(list_.col);
   request.row = CursorRow();
   request.mode = inputmode::FreeText;
-  switch (spec.kind) {
+  switch (place.kind) {
     case CueField::CommentText:
       request.maxLength = 16;
       request.text = ReadSjisField(reinterpret_cast<const char*>(p), kCueParamWidth);
@@ -316,7 +316,7 @@ bool CueEditor::TextOnField(const CueFieldSpec& spec) {
   const LineInputResult result = ctx_.services.Ask().AskLine(request);
   if (!result.Accepted()) return false;
   const std::string text = LeadingPartWithin(result.text, request.maxLength);
-  switch (spec.kind) {
+  switch (place.kind) {
     case CueField::CommentText:
       Edit([&] { WriteSjisField(reinterpret_cast<char*>(p), kCueParamWidth, text); });
       return true;
@@ -370,7 +370,7 @@ bool CueEditor::SetChase(int line, int chase) {
   return true;
 }
 
-bool CueEditor::SceneEntry(const CueFieldSpec& spec, int key) {
+bool CueEditor::SceneEntry(const CueFieldPlace& place, int key) {
   LineInputRequest request;
   request.column = FieldColumn(list_.col);
   request.row = CursorRow();
@@ -384,7 +384,7 @@ bool CueEditor::SceneEntry(const CueFieldSpec& spec, int key) {
     if (links_) {
       pending_ = Pending::SceneList;
       pendingLine_ = CursorLine();
-      pendingItem_ = spec.item;
+      pendingItem_ = place.item;
       links_->OpenSceneList(&window_);
     }
     return false;
@@ -408,7 +408,7 @@ bool CueEditor::SceneEntry(const CueFieldSpec& spec, int key) {
     }
     if (!SaveSceneSlot(ctx_.env.DataFolder, ctx_.data, slot)) Refuse(kCueSaveFailedMessage);
   }
-  return SetScene(CursorLine(), spec.item, slot);
+  return SetScene(CursorLine(), place.item, slot);
 }
 
 bool CueEditor::ChaseEntry(int key) {
@@ -451,17 +451,17 @@ void CueEditor::OpenFileMenu(bool recording) {
 // Shift with '/' or '`' on a fade, step or cross time: five ticks more or less.
 bool CueEditor::AdjustFade(int key) {
   const int i = CursorLine();
-  const CueFieldSpec spec = CueFieldAt(Line(i).Type, list_.col);
+  const CueFieldPlace place = CueFieldAt(Line(i).Type, list_.col);
   const bool up = key == kKeyFadeUp;
   uint8_t* p = Line(i).Param;
   bool changed = false;
   Edit([&] {
-    if (spec.kind == CueField::FadeTime) {
+    if (place.kind == CueField::FadeTime) {
       const uint32_t v = ParamU32(p + 1);
       if (up && v + 5 <= 49995) SetParamU32(p + 1, v + 5), changed = true;
       if (!up && v >= 5) SetParamU32(p + 1, v - 5), changed = true;
-    } else if (spec.kind == CueField::StepTime || spec.kind == CueField::CrossTime) {
-      uint8_t* at = p + (spec.kind == CueField::StepTime ? 8 : 10);
+    } else if (place.kind == CueField::StepTime || place.kind == CueField::CrossTime) {
+      uint8_t* at = p + (place.kind == CueField::StepTime ? 8 : 10);
       const uint16_t v = ParamU16(at);
       if (up && v + 5 <= 4995) SetParamU16(at, static_cast<uint16_t>(v + 5)), changed = true;
       if (!up && v >= 5) SetParamU16(at, static_cast<uint16_t>(v - 5)), changed = true;

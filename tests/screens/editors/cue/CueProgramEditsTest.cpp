@@ -256,8 +256,8 @@ TEST_F(CueProgramEditsTest, RowTextsPutEveryValueUnderItsField) {
       const std::string text = piece.sjis;
       row.replace(piece.x, text.size(), text);
     }
-    const CueFieldSpec spec = CueFieldAt(lines[e.line].Type, e.field);
-    EXPECT_EQ(SjisToUtf8(row.substr(spec.x, spec.width)), e.text) << e.line << " " << e.field;
+    const CueFieldPlace place = CueFieldAt(lines[e.line].Type, e.field);
+    EXPECT_EQ(SjisToUtf8(row.substr(place.x, place.width)), e.text) << e.line << " " << e.field;
   }
   EXPECT_EQ(CueFieldCount(CueTypeChase), 15);
   EXPECT_EQ(CueFieldCount(CueTypeContactEnable), 14);
