@@ -28,6 +28,7 @@
 #include "screens/ScreenContext.h"
 #include "screens/ShowRunScreens.h"
 #include "screens/calendar/CalendarEditors.h"
+#include "screens/editors/cue/CueEditor.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 #include "ui/ChScreen.h"
@@ -106,6 +107,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenTimeTableRunScreen() override;
   void OpenEventResponseScreen() override;
   void OpenAnnualTimerEditor() override;
+  void OpenCueEditor() override;
   void RequestQuit() override;
 
   void LoadDataSet();
@@ -157,6 +159,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<ShowRunScreens> runScreens_;
   std::unique_ptr<CalendarEditors> calendarEditors_;
+  std::unique_ptr<CueEditor> cueEditor_;
+  ScreenLinks* screenLinks_ = nullptr;  // the editors' links, set once the bundle exists
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

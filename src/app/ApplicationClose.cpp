@@ -38,6 +38,9 @@ void Application::FormClose() {
   host_.RepaintForm();
   engine_->SetOutputBusy(true);
   tickEnabled_ = false;
+  // The cue editor writes the CUE file when it closes; the program may end over it.
+  if (cueEditor_ && cueEditor_->IsOpen() && !SaveCues(env_->DataFolder, *data_))
+    host_.Report("保存に失敗しました: " + DataFilePath(env_->DataFolder, DataFile::Cue));
 
   env_->WriteBoolBoth(kComPortSection, kClearRxDataKey, clearRxData_);
   env_->WriteIntegerBoth(kMidiPortSection, kOutDriverKey,
@@ -103,5 +106,6 @@ void Application::OpenEventResponseScreen() {
 void Application::OpenAnnualTimerEditor() {
   calendarEditors_->OpenAnnualTimerEditor(mainWindow_.get());
 }
+void Application::OpenCueEditor() { cueEditor_->Open(mainWindow_.get()); }
 
 }  // namespace qzt

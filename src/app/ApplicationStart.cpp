@@ -107,6 +107,7 @@ void Application::FormCreate() {
   mainMenu_->InstallPage(1);
   runScreens_ = std::make_unique<ShowRunScreens>(*context_);
   calendarEditors_ = std::make_unique<CalendarEditors>(*context_);
+  cueEditor_ = std::make_unique<CueEditor>(*context_, screenLinks_);
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 

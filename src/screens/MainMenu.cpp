@@ -146,8 +146,10 @@ int MainMenu::Page1Key(int key) {
       return handler::None;
     case vk::F1:  // scene editor
     case vk::F2:  // chase editor
-    case vk::F3:  // cue program editor
       return NotBuiltYet();
+    case vk::F3:
+      actions_.OpenCueEditor();
+      break;
     case vk::F4:
       actions_.OpenAnnualTimerEditor();
       break;

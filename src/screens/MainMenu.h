@@ -16,6 +16,7 @@ class MainMenuActions {
   virtual void OpenTimeTableRunScreen() = 0;  // page 1 F8
   virtual void OpenAnnualTimerEditor() = 0;  // page 1 F4
   virtual void OpenEventResponseScreen() = 0;  // page 2 F5
+  virtual void OpenCueEditor() = 0;  // page 1 F3
   virtual void RequestQuit() = 0;
 };
 

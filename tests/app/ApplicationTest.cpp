@@ -303,6 +303,23 @@ TEST_F(ApplicationTest, MainMenuPagesFollowTheKeys) {
   app->FormClose();
 }
 
+TEST_F(ApplicationTest, CueEditorOpensFromPageOneAndItsProgramIsSavedWhenTheProgramEnds) {
+  auto app = Start(true);
+  app->Router().KeyDown(vk::F3, 0);
+  ASSERT_FALSE(app->MainWindowActive());
+  EXPECT_EQ(app->Screen().Text(3, 0, 24), "キュー・プログラムの編集");
+  app->Router().KeyDown(vk::Escape, 0);
+  EXPECT_TRUE(app->MainWindowActive());
+  app->Router().KeyDown(vk::F3, 0);
+  app->Data().Cues.Lines[0][0].StartTime = 4321;  // an edit the editor holds in memory
+  app->FormClose();
+  auto cue = ReadWholeFile(DataFilePath(dir_.path(), DataFile::Cue));
+  ASSERT_TRUE(cue && cue->size() == kCueFileSizeCompatible);
+  CueLine line{};
+  std::memcpy(&line, cue->data() + kLongNameWidth, sizeof line);
+  EXPECT_EQ(PackedCopy(line.StartTime), 4321u);
+}
+
 }  // namespace
 }  // namespace qzt
 
