@@ -27,6 +27,7 @@
 #include "screens/RunScreens.h"
 #include "screens/ScreenContext.h"
 #include "screens/ShowRunScreens.h"
+#include "screens/editors/ChaseEditor.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 #include "ui/ChScreen.h"
@@ -104,6 +105,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenRunScreen(int clock) override;
   void OpenTimeTableRunScreen() override;
   void OpenEventResponseScreen() override;
+  void OpenChaseEditor() override;
   void RequestQuit() override;
 
   void LoadDataSet();
@@ -154,6 +156,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ScreenContext> context_;
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<ShowRunScreens> runScreens_;
+  // Its screen links stay null until the bundle of editors and lists provides them.
+  std::unique_ptr<ChaseEditor> chaseEditor_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -34,6 +34,8 @@ bool Application::FormCloseQuery() {
 void Application::FormClose() {
   if (closing_) return;
   closing_ = true;
+  // An editor still open when the program ends writes its file as its own close key would.
+  if (chaseEditor_ && chaseEditor_->IsOpen()) chaseEditor_->Close();
   if (mainMenu_ && MainWindowActive()) mainMenu_->DrawClosing();
   host_.RepaintForm();
   engine_->SetOutputBusy(true);
@@ -99,5 +101,7 @@ void Application::OpenTimeTableRunScreen() {
 void Application::OpenEventResponseScreen() {
   runScreens_->OpenEventResponseScreen(mainWindow_.get());
 }
+
+void Application::OpenChaseEditor() { chaseEditor_->Open(mainWindow_.get(), -1); }
 
 }  // namespace qzt

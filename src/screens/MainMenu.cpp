@@ -144,8 +144,10 @@ int MainMenu::Page1Key(int key) {
     case handler::ReactivateKey:
       DrawPage();
       return handler::None;
+    case vk::F2:
+      actions_.OpenChaseEditor();
+      break;
     case vk::F1:  // scene editor
-    case vk::F2:  // chase editor
     case vk::F3:  // cue program editor
     case vk::F4:  // annual timer editor
       return NotBuiltYet();

@@ -59,6 +59,7 @@ void ChaseEditor::Open(ChWindow* parent, int chase) {
 }
 
 int ChaseEditor::Close() {
+  if (!open_) return handler::None;
   ctx_.engine.Blackout();
   ctx_.env.TestStepTime = stepTicks_;
   ctx_.env.TestXfdTime = crossTicks_;

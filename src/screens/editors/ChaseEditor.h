@@ -75,6 +75,8 @@ class ChaseEditor {
   int Key(int key, ShiftState shift);
   int Mouse(int column, int row, MouseButton button, ShiftState shift);
   int Refresh();
+  // Blackout, the test times back to the settings, the CHS file written, the window closed.
+  int Close();
 
  private:
   // keys
@@ -82,7 +84,6 @@ class ChaseEditor {
   int BlockKey(int key);
   int TestKey(int key, ShiftState shift);
   void Reactivated();
-  int Close();
   void AskChaseNumber();
   void AskName();
   void AskCopySource();
