@@ -112,8 +112,16 @@ void SceneList::DeleteUnderCursor() {
   if (!SaveSceneSlot(ctx_.env.DataFolder, ctx_.data, slot))
     ctx_.screen.ShowStatusBeep(kSceneSaveFailed);
   Build();
-  if (list_.Index() >= EntryCount()) list_.End();
-  list_.KeepPageInList();
+  if (list_.Index() >= EntryCount()) {
+    list_.End();
+    return;
+  }
+  // The shorter list scrolls back so that its page stays full; the cursor keeps its entry.
+  const int lastTop = std::max(0, EntryCount() - list_.pageRows);
+  if (list_.top > lastTop) {
+    list_.row += list_.top - lastTop;
+    list_.top = lastTop;
+  }
 }
 
 void SceneList::GoToNumber(int key) {

@@ -39,6 +39,9 @@ class ReferenceListsTest : public testing::Test, public RunScreenFixture {
     std::memcpy(l.Param + 6, slots, sizeof slots);
   }
   void Key(int key, ShiftState shift = shift::None) { router.KeyDown(key, shift); }
+  void Keys(int key, int times) {
+    for (int i = 0; i < times; ++i) Key(key);
+  }
   // The window's inner text on a row, from the first inner column.
   std::string ListRow(ChWindow* w, int dy, int count) { return Text(w->x1 + 1, w->y1 + dy, count); }
 
@@ -178,6 +181,19 @@ TEST_F(ReferenceListsTest, DeletesOnlyUnusedScenesAndSavesTheFreedSlot) {
   EXPECT_EQ(saved.Levels[511], 0);
   std::memcpy(&saved, file->data() + 11 * sizeof(SceneRecord), sizeof saved);
   EXPECT_EQ(PackedCopy(saved.Number), 2);  // the other slots as they were
+}
+
+TEST_F(ReferenceListsTest, DeletingOnTheLastPageKeepsTheCursorOnTheNextEntry) {
+  for (int i = 0; i < 60; ++i) Scene(i, i + 1);
+  ASSERT_TRUE(SaveScenes(env.DataFolder, *data));
+  lists.OpenSceneList(&mainWindow);
+  Key(vk::End);
+  Keys(vk::Up, 19);
+  const int entry = lists.Scenes().CursorEntry();
+  services.dialogs.AnswerYes();
+  Key(vk::F5);
+  EXPECT_EQ(lists.Scenes().CursorEntry(), entry);
+  EXPECT_EQ(lists.Scenes().SlotAt(entry), entry + 1);  // the scene after the deleted one
 }
 
 TEST_F(ReferenceListsTest, DeletionThatCannotBeSavedSaysSo) {
