@@ -33,18 +33,20 @@ void ChaseEditor::Draw() {
   ctx_.screen.SetNormal();
 }
 
+// Each cell is written once per draw, so an unchanged header repaints nothing.
 void ChaseEditor::DrawHeader() {
   ChScreen& s = ctx_.screen;
-  Put(1, HeaderRow, std::string(RuleColumn - 1, ' '), color::WinFg, color::WinBg);
+  const ChaseRecord* chase = Current();
+  Put(1, HeaderRow, " ", color::WinFg, color::WinBg);
   Put(2, HeaderRow, "No.", color::HeaderC, color::WinBg);
+  Put(5, HeaderRow, chase ? StrPrintf(" %3d   ", chase_ + 1) : std::string(7, ' '),
+      color::WinHiFg, color::WinBg);
   Put(12, HeaderRow, "名前", color::HeaderC, color::WinBg);
+  Put(16, HeaderRow, " ", color::WinFg, color::WinBg);
+  s.PrintSjis(FitSjis(chase ? FieldBytes(chase->Name, kNameWidth) : std::string(), 20));
+  s.PrintSpaces(RuleColumn - 37);
   window_.WinLocate(TestColumn, HeaderRow);
-  s.SetColors(color::WinFg, color::WinBg);
-  if (const ChaseRecord* chase = Current()) {
-    Put(6, HeaderRow, StrPrintf("%3d", chase_ + 1), color::WinHiFg, color::WinBg);
-    window_.WinLocate(17, HeaderRow);
-    s.PrintSjis(FitSjis(FieldBytes(chase->Name, kNameWidth), 20));
-    window_.WinLocate(TestColumn, HeaderRow);
+  if (chase) {
     s.Print("ｽﾃｯﾌﾟT:" + StrPrintf("%5.2f", stepTicks_ / 50.0) + "  ｸﾛｽT:" +
             StrPrintf("%4.1f", crossTicks_ / 50.0) + ":" + std::string(1, PrintableByte(curve_)));
   } else {

@@ -368,3 +368,24 @@ TEST_F(ChaseEditorTest, OpenIsRefusedWhileOpenAndHelpHasItsContext) {
 
 }  // namespace
 }  // namespace qzt
+
+namespace qzt {
+namespace {
+
+class ChaseEditorRepaintTest : public testing::Test, public ChaseEditorFixture {};
+
+// The refresh of every tick redraws everything; cells that did not change repaint nothing.
+TEST_F(ChaseEditorRepaintTest, AnUnchangedScreenRepaintsNothing) {
+  Scene(4, 1, "One");
+  SetSteps(0, {4, 4});
+  editor.Open(&mainWindow, 0);
+  Key(vk::Down);
+  Refresh();
+  screen.ClearInvalid();
+  Refresh();
+  EXPECT_TRUE(screen.InvalidCells().empty());
+  EXPECT_FALSE(screen.AllInvalid());
+}
+
+}  // namespace
+}  // namespace qzt
