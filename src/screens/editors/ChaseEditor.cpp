@@ -50,7 +50,8 @@ void ChaseEditor::Open(ChWindow* parent, int chase) {
   stepTicks_ = ctx_.env.TestStepTime;
   crossTicks_ = ctx_.env.TestXfdTime;
   curve_ = 'N';
-  testMode_ = curveChoice_ = shiftHeld_ = sceneEditorOpened_ = false;
+  testMode_ = curveChoice_ = shiftHeld_ = false;
+  child_ = Child::None;
   ctx_.engine.Blackout();
   chase_ = -1;
   SetCurrentChase(chase >= 0 && chase < kChases ? chase : -1);
@@ -179,16 +180,16 @@ int ChaseEditor::Key(int key, ShiftState shift) {
 void ChaseEditor::Reactivated() {
   const int code = ctx_.windows.ClosingCode();
   ctx_.windows.SetClosingCode(0);
-  const bool fromSceneEditor = sceneEditorOpened_;
-  sceneEditorOpened_ = false;
-  if (code == kClosingSceneList && links_ && Current()) {
+  const Child child = child_;
+  child_ = Child::None;
+  if (child == Child::SceneList && code == kClosingSceneList && links_ && Current()) {
     const int slot = links_->SceneListChoice();
     if (slot >= 0 && slot < kSceneSlots) InsertAtCursor(slot);
-  } else if (code == kClosingChaseList && links_) {
+  } else if (child == Child::ChaseList && code == kClosingChaseList && links_) {
     const int chase = links_->ChaseListChoice();
     if (chase >= 0 && chase < kChases) SetCurrentChase(chase);
   }
-  if (!testMode_) Preview(fromSceneEditor);
+  if (!testMode_) Preview(child == Child::SceneEditor);
 }
 
 int ChaseEditor::EditKey(int key, ShiftState shift) {
@@ -223,7 +224,7 @@ int ChaseEditor::EditKey(int key, ShiftState shift) {
       break;
     case vk::F8:
       if (onStep && links_) {
-        sceneEditorOpened_ = true;
+        child_ = Child::SceneEditor;
         links_->OpenSceneEditor(&window_, Current()->Steps[CursorStep()]);
       }
       break;
@@ -354,11 +355,15 @@ void ChaseEditor::AskSceneNumber(int digit) {
 }
 
 void ChaseEditor::OpenSceneList() {
-  if (links_) links_->OpenSceneList(&window_);
+  if (!links_) return;
+  child_ = Child::SceneList;
+  links_->OpenSceneList(&window_);
 }
 
 void ChaseEditor::OpenChaseList() {
-  if (links_) links_->OpenChaseList(&window_);
+  if (!links_) return;
+  child_ = Child::ChaseList;
+  links_->OpenChaseList(&window_);
 }
 
 // ---------------------------------------------------------------- test mode

@@ -139,7 +139,9 @@ class ChaseEditor {
   bool curveChoice_ = false;
   bool shiftHeld_ = false;
   int asking_ = 0;  // questions open
-  bool sceneEditorOpened_ = false;
+  // The window this editor opened over itself: only its closing code is acted on.
+  enum class Child { None, SceneList, ChaseList, SceneEditor };
+  Child child_ = Child::None;
   // Block: 0 none, 1 selecting (in blockChase_, from blockFirst_ to blockEnd_), 2 copied
   // (copyFirst_ .. copyFirst_ + copyCount_ - 1 of the clipboard).
   int blockState_ = 0;

@@ -280,8 +280,10 @@ TEST_F(ChaseEditorTest, ListsAndTheSceneEditorThroughTheLinks) {
   EXPECT_EQ(links.sceneEditorSlots, std::vector<int>{kSlotOf1 + 2});
   // The scene was edited meanwhile: the preview is renewed once the editor is back.
   std::memset(data->Scenes.Slots[kSlotOf1 + 2].Levels, 200, kChannels);
+  windows.SetClosingCode(kClosingSceneList);  // left by a list the scene editor opened
   Key(0);
   EXPECT_EQ(engine.WithLock([](Composition& c) { return c.SceneState(0).PartTo[0]; }), 200);
+  EXPECT_EQ(Steps(0), (std::vector<int>{kSlotOf1 + 2, kSlotOf1}));  // nothing inserted
 }
 
 TEST_F(ChaseEditorTest, WithoutLinksTheReferenceKeysDoNothing) {
