@@ -141,8 +141,8 @@ void SceneList::GoToNumber(int key) {
   list_.SetRow(static_cast<int>(it - numbers_.begin()));
 }
 
-int SceneList::Mouse(int, int row, MouseButton button, ShiftState) {
-  if (button != MouseButton::Left) return 0;
+int SceneList::Mouse(int column, int row, MouseButton button, ShiftState) {
+  if (button != MouseButton::Left || column < window_.x1 + 1 || column > window_.x2 - 2) return 0;
   const int r = ClickedListRow(list_, window_.y1 + kFirstRow, row);
   if (r < 0) return 0;
   list_.SetRow(r);
