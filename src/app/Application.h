@@ -29,6 +29,7 @@
 #include "screens/ShowRunScreens.h"
 #include "screens/calendar/CalendarEditors.h"
 #include "screens/editors/cue/CueEditor.h"
+#include "screens/editors/ChaseEditor.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 #include "ui/ChScreen.h"
@@ -108,6 +109,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenEventResponseScreen() override;
   void OpenAnnualTimerEditor() override;
   void OpenCueEditor() override;
+  void OpenChaseEditor() override;
   void RequestQuit() override;
 
   void LoadDataSet();
@@ -161,6 +163,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<CalendarEditors> calendarEditors_;
   std::unique_ptr<CueEditor> cueEditor_;
   ScreenLinks* screenLinks_ = nullptr;  // the editors' links, set once the bundle exists
+  // Its screen links stay null until the bundle of editors and lists provides them.
+  std::unique_ptr<ChaseEditor> chaseEditor_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -34,6 +34,8 @@ bool Application::FormCloseQuery() {
 void Application::FormClose() {
   if (closing_) return;
   closing_ = true;
+  // An editor still open when the program ends writes its file as its own close key would.
+  if (chaseEditor_ && chaseEditor_->IsOpen()) chaseEditor_->Close();
   if (mainMenu_ && MainWindowActive()) mainMenu_->DrawClosing();
   host_.RepaintForm();
   engine_->SetOutputBusy(true);
@@ -107,5 +109,6 @@ void Application::OpenAnnualTimerEditor() {
   calendarEditors_->OpenAnnualTimerEditor(mainWindow_.get());
 }
 void Application::OpenCueEditor() { cueEditor_->Open(mainWindow_.get()); }
+void Application::OpenChaseEditor() { chaseEditor_->Open(mainWindow_.get(), -1); }
 
 }  // namespace qzt

@@ -108,6 +108,7 @@ void Application::FormCreate() {
   runScreens_ = std::make_unique<ShowRunScreens>(*context_);
   calendarEditors_ = std::make_unique<CalendarEditors>(*context_);
   cueEditor_ = std::make_unique<CueEditor>(*context_, screenLinks_);
+  chaseEditor_ = std::make_unique<ChaseEditor>(*context_);
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 

@@ -144,8 +144,10 @@ int MainMenu::Page1Key(int key) {
     case handler::ReactivateKey:
       DrawPage();
       return handler::None;
+    case vk::F2:
+      actions_.OpenChaseEditor();
+      break;
     case vk::F1:  // scene editor
-    case vk::F2:  // chase editor
       return NotBuiltYet();
     case vk::F3:
       actions_.OpenCueEditor();

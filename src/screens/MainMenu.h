@@ -17,6 +17,7 @@ class MainMenuActions {
   virtual void OpenAnnualTimerEditor() = 0;  // page 1 F4
   virtual void OpenEventResponseScreen() = 0;  // page 2 F5
   virtual void OpenCueEditor() = 0;  // page 1 F3
+  virtual void OpenChaseEditor() = 0;  // page 1 F2
   virtual void RequestQuit() = 0;
 };
 

@@ -53,7 +53,11 @@ int ScriptedDialogs::MessageBox(MessageBoxKind kind, std::string_view line1,
                                 std::string_view line2) {
   log_.push_back({Asked::Box, std::string(line1), std::string(line2), {}, kind});
   // An OK box asks nothing: it takes no answer from the script.
-  if (kind == MessageBoxKind::Ok) return kMessageBoxOk;
+  if (kind == MessageBoxKind::Ok) {
+    if (okEscapes_.empty()) return kMessageBoxOk;
+    okEscapes_.pop_front();
+    return kMessageBoxNo;
+  }
   return NextBox();
 }
 

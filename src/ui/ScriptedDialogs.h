@@ -35,10 +35,12 @@ class ScriptedDialogs : public Dialogs {
   void AnswerBox(int result);  // 1 OK/YES, 2 NO
   void AnswerYes() { AnswerBox(kMessageBoxOk); }
   void AnswerNo() { AnswerBox(kMessageBoxNo); }
+  // An OK box goes ahead by itself; this answers the next OK box with Esc instead.
+  void EscapeNextOkBox() { okEscapes_.push_back(true); }
 
   const std::vector<Record>& Log() const { return log_; }
   int Unanswered() const { return unanswered_; }
-  bool ScriptUsedUp() const { return lines_.empty() && boxes_.empty(); }
+  bool ScriptUsedUp() const { return lines_.empty() && boxes_.empty() && okEscapes_.empty(); }
 
   LineInputResult AskLine(const LineInputRequest& request) override;
   int MessageBox(MessageBoxKind kind, std::string_view line1, std::string_view line2 = {}) override;
@@ -58,6 +60,7 @@ class ScriptedDialogs : public Dialogs {
   ChScreen* screen_;
   std::deque<LineAnswer> lines_;
   std::deque<int> boxes_;
+  std::deque<bool> okEscapes_;
   std::vector<Record> log_;
   int unanswered_ = 0;
 };

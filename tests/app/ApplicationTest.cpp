@@ -318,6 +318,23 @@ TEST_F(ApplicationTest, CueEditorOpensFromPageOneAndItsProgramIsSavedWhenTheProg
   CueLine line{};
   std::memcpy(&line, cue->data() + kLongNameWidth, sizeof line);
   EXPECT_EQ(PackedCopy(line.StartTime), 4321u);
+TEST_F(ApplicationTest, ChaseEditorOpensFromPageOneAndWritesItsFileWhenTheProgramCloses) {
+  auto app = Start(true);
+  app->Router().KeyDown(vk::F2, 0);
+  ASSERT_NE(app->Windows().Active(), nullptr);
+  EXPECT_EQ(app->Windows().Active()->title, kChaseEditorTitle);
+  app->Router().KeyDown(vk::F3, 0);  // no lists linked yet: nothing opens
+  EXPECT_EQ(app->Windows().Active()->title, kChaseEditorTitle);
+  ChaseRecord& chase = app->Data().Chases.Records[9];
+  chase.StepCount = 1;
+  chase.Steps[0] = 4;
+  app->FormClose();
+  const auto file = ReadWholeFile(dir_.Path("MRVQDAT.CHS"));
+  ASSERT_TRUE(file && file->size() == kChsFileSize);
+  ChaseRecord saved;
+  std::memcpy(&saved, file->data() + 9 * sizeof(ChaseRecord), sizeof saved);
+  EXPECT_EQ(saved.StepCount, 1);
+  EXPECT_EQ(PackedCopy(saved.Steps[0]), 4);
 }
 
 }  // namespace

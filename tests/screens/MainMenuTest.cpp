@@ -19,6 +19,7 @@ class RecordingActions : public MainMenuActions {
   void OpenEventResponseScreen() override { opened.push_back(100); }
   void OpenAnnualTimerEditor() override { opened.push_back(4); }
   void OpenCueEditor() override { opened.push_back(3000); }
+  void OpenChaseEditor() override { opened.push_back(200); }
   void RequestQuit() override {}
   std::vector<int> opened;
 };
@@ -67,7 +68,8 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   EXPECT_EQ(Press(vk::F8), handler::None);
   EXPECT_EQ(Press(vk::F4), handler::None);
   EXPECT_EQ(Press(vk::F3), handler::None);
-  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000}));
+  EXPECT_EQ(Press(vk::F2), handler::None);
+  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000, 200}));
   EXPECT_EQ(Press(vk::F9), -102);
   EXPECT_EQ(Press(vk::F10), handler::MainMenuPage3);
   EXPECT_EQ(Press(vk::F12), handler::Quit);
@@ -89,7 +91,7 @@ TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
     int key;
   };
   const Case cases[] = {
-      {1, vk::F1}, {1, vk::F2},                            // editors
+      {1, vk::F1},                                         // scene editor
       {2, vk::F1}, {2, vk::F2}, {2, vk::F3}, {2, vk::F4},  // settings, output settings
       {3, vk::F3}, {3, vk::F4}, {3, vk::F5},               // sound, DMX recordings, time code
   };
