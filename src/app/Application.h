@@ -27,6 +27,7 @@
 #include "screens/RunScreens.h"
 #include "screens/ScreenContext.h"
 #include "screens/ShowRunScreens.h"
+#include "screens/datasets/DataSetScreen.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 #include "ui/ChScreen.h"
@@ -104,9 +105,14 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenRunScreen(int clock) override;
   void OpenTimeTableRunScreen() override;
   void OpenEventResponseScreen() override;
+  void OpenDataSetManager() override;
   void RequestQuit() override;
 
   void LoadDataSet();
+  // What follows the data set into the engine's parts (inputs, sunrise area).
+  void ApplyDataSetSettings();
+  // After the data-set manager loaded a set: the runner's start values and the above.
+  void DataSetLoaded(const LoadAllResult& result);
   // A file that is there but cannot be read: the status line and the log name it and why.
   void ReportUnreadable(const std::string& path, const FileProblem& problem);
   void StartArtnet();
@@ -154,6 +160,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ScreenContext> context_;
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<ShowRunScreens> runScreens_;
+  std::unique_ptr<DataSetScreen> dataSets_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -100,4 +100,6 @@ void Application::OpenEventResponseScreen() {
   runScreens_->OpenEventResponseScreen(mainWindow_.get());
 }
 
+void Application::OpenDataSetManager() { dataSets_->Open(mainWindow_.get(), DataSetMode::SaveLoad); }
+
 }  // namespace qzt

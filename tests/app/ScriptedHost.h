@@ -31,6 +31,9 @@ class ScriptedHost final : public AppHost {
   }
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& r) override { return headless.ChooseSaveFile(r); }
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& r) override { return headless.ChooseOpenFile(r); }
+  std::optional<std::string> ChooseFolder(std::string_view t, const std::string& f) override {
+    return headless.ChooseFolder(t, f);
+  }
   std::optional<uint32_t> ChooseColor(uint32_t initial) override { return headless.ChooseColor(initial); }
   std::optional<std::string> AskText(std::string_view caption, std::string_view prompt) override {
     return headless.AskText(caption, prompt);

@@ -17,6 +17,7 @@ class RecordingActions : public MainMenuActions {
   void OpenRunScreen(int clock) override { opened.push_back(clock); }
   void OpenTimeTableRunScreen() override { opened.push_back(8); }
   void OpenEventResponseScreen() override { opened.push_back(100); }
+  void OpenDataSetManager() override { opened.push_back(200); }
   void RequestQuit() override {}
   std::vector<int> opened;
 };
@@ -30,12 +31,18 @@ class MenuServices : public ScriptedServices {
     return savePath;
   }
   std::optional<std::string> AskText(std::string_view, std::string_view) override { return text; }
+  int ShowDesktopMenu(const std::vector<DesktopMenuItem>& items, int) override {
+    menus.push_back(items);
+    return menuChoice;
+  }
   void OpenWithEditor(const std::string& editor, const std::string& file) override {
     editorRuns.push_back(editor + " " + file);
   }
   std::optional<std::string> savePath;
   std::optional<std::string> text;
   FileDialogRequest lastDialog;
+  int menuChoice = -1;
+  std::vector<std::vector<DesktopMenuItem>> menus;
   std::vector<std::string> editorRuns;
 };
 
@@ -77,6 +84,17 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   Press(vk::F11);
   EXPECT_EQ(Press(vk::F12), handler::MainMenuPage1);
   EXPECT_EQ(menuServices.helpContexts, (std::vector<int>{kHelpContents, kHelpSettingsPage, kHelpOtherPage}));
+}
+
+TEST_F(MainMenuTest, DataMenuOffersAndOpensTheDataSetManager) {
+  menu.InstallPage(3);
+  menuServices.menuChoice = 1;  // the first item
+  Press(vk::F1);
+  ASSERT_EQ(menuServices.menus.size(), 1u);
+  const DesktopMenuItem& first = menuServices.menus[0].front();
+  EXPECT_EQ(first.caption, "データの保存/読み込み...");
+  EXPECT_TRUE(first.enabled);
+  EXPECT_EQ(actions.opened, (std::vector<int>{200}));
 }
 
 TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
