@@ -106,6 +106,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenTimeTableRunScreen() override;
   void OpenEventResponseScreen() override;
   void OpenDataSetManager() override;
+  void OpenOutputSettings(OutputTable table) override;
   void RequestQuit() override;
 
   void LoadDataSet();
@@ -161,6 +162,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<ShowRunScreens> runScreens_;
   std::unique_ptr<DataSetScreen> dataSets_;
+  std::unique_ptr<OutputSettingsScreen> outputSettings_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -102,4 +102,8 @@ void Application::OpenEventResponseScreen() {
 
 void Application::OpenDataSetManager() { dataSets_->Open(mainWindow_.get(), DataSetMode::SaveLoad); }
 
+void Application::OpenOutputSettings(OutputTable table) {
+  outputSettings_->Open(mainWindow_.get(), table);
+}
+
 }  // namespace qzt

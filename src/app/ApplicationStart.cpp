@@ -103,6 +103,7 @@ void Application::FormCreate() {
   mainMenu_->InstallPage(1);
   runScreens_ = std::make_unique<ShowRunScreens>(*context_);
   dataSets_ = std::make_unique<DataSetScreen>(*context_);
+  outputSettings_ = std::make_unique<OutputSettingsScreen>(*context_);
   dataSets_->afterLoad = [this](const LoadAllResult& result) { DataSetLoaded(result); };
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);

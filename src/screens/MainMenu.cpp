@@ -182,10 +182,16 @@ int MainMenu::Page2Key(int key) {
       DrawPage();
       return handler::None;
     case vk::F1:  // system settings
-    case vk::F2:  // patch
-    case vk::F3:  // channel attributes
-    case vk::F4:  // output limits
       return NotBuiltYet();
+    case vk::F2:
+      actions_.OpenOutputSettings(OutputTable::Patch);
+      break;
+    case vk::F3:
+      actions_.OpenOutputSettings(OutputTable::Attributes);
+      break;
+    case vk::F4:
+      actions_.OpenOutputSettings(OutputTable::Limits);
+      break;
     case vk::F5:
       actions_.OpenEventResponseScreen();
       break;

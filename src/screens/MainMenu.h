@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screens/ScreenContext.h"
+#include "screens/settings/OutputSettingsScreen.h"
 #include "ui/ChWindow.h"
 
 namespace qzt {
@@ -16,6 +17,7 @@ class MainMenuActions {
   virtual void OpenTimeTableRunScreen() = 0;  // page 1 F8
   virtual void OpenEventResponseScreen() = 0;  // page 2 F5
   virtual void OpenDataSetManager() = 0;  // data menu "データの保存/読み込み..."
+  virtual void OpenOutputSettings(OutputTable table) = 0;  // page 2 F2, F3, F4
   virtual void RequestQuit() = 0;
 };
 

@@ -18,6 +18,7 @@ class RecordingActions : public MainMenuActions {
   void OpenTimeTableRunScreen() override { opened.push_back(8); }
   void OpenEventResponseScreen() override { opened.push_back(100); }
   void OpenDataSetManager() override { opened.push_back(200); }
+  void OpenOutputSettings(OutputTable table) override { opened.push_back(300 + static_cast<int>(table)); }
   void RequestQuit() override {}
   std::vector<int> opened;
 };
@@ -79,6 +80,10 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   Press(vk::F11);
   Press(vk::F5);
   EXPECT_EQ(actions.opened.back(), 100);
+  Press(vk::F2);
+  Press(vk::F3);
+  Press(vk::F4);
+  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 100, 300, 301, 302}));
   EXPECT_EQ(Press(vk::Escape), handler::MainMenuPage1);
   menu.InstallPage(3);
   Press(vk::F11);
@@ -104,7 +109,7 @@ TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
   };
   const Case cases[] = {
       {1, vk::F1}, {1, vk::F2}, {1, vk::F3}, {1, vk::F4},  // editors
-      {2, vk::F1}, {2, vk::F2}, {2, vk::F3}, {2, vk::F4},  // settings, output settings
+      {2, vk::F1},                                         // system settings
       {3, vk::F3}, {3, vk::F4}, {3, vk::F5},               // sound, DMX recordings, time code
   };
   for (const Case& c : cases) {
