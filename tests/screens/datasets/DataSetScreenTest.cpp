@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "screens/RunScreenFixture.h"
 #include "screens/ScreenLinks.h"
+#include "engine/Composition.h"
 #include "showdata/DataSetFiles.h"
 #include "showdata/datasets/DataSetFolders.h"
 #include "util/FileIo.h"
@@ -124,6 +127,38 @@ TEST_F(DataSetScreenTest, SaveThenLoadRestoresTheTablesOnDiskAndInMemory) {
   EXPECT_EQ(ReadSjisField(env.Env.DataTitle, kNameWidth), "本番");
   EXPECT_EQ(loads, 1);
   EXPECT_TRUE(services.dialogs.ScriptUsedUp());
+}
+
+// The engine composes on its own thread while a set is loaded: it sees the old tables or
+// the new ones, and the next frame plays the loaded patch.
+TEST_F(DataSetScreenTest, ALoadWhileTheEngineComposesReachesTheNextFrame) {
+  OpenWith({"show"});
+  Select("show");
+  services.dialogs.AnswerYes();
+  services.dialogs.TypeLine("x");
+  Press(vk::F5);
+  // The saved set has channel 1 always on, the current one has it unpatched.
+  data->Patch.Stored[0] = data->Patch.Effective[0] = PatchAlwaysOn;
+  ASSERT_TRUE(SavePatch(base + "show/", *data));
+  data->Patch.Stored[0] = data->Patch.Effective[0] = PatchUnpatched;
+
+  std::atomic<bool> stop{false};
+  std::thread engineThread([&] {
+    uint8_t out[kChannels];
+    while (!stop.load()) {
+      engineClock.monotonicMs += 20;  // only this thread uses the clock meanwhile
+      engine.EngineFrame(out);
+    }
+  });
+  services.dialogs.AnswerYes();
+  Press(vk::F7);
+  stop = true;
+  engineThread.join();
+  EXPECT_EQ(LastMessage(), "読み込みが完了しました");
+  uint8_t out[kChannels] = {};
+  engineClock.monotonicMs += 20;
+  engine.EngineFrame(out);
+  EXPECT_EQ(out[0], 255);
 }
 
 TEST_F(DataSetScreenTest, RefusalsAndFailuresChangeNothing) {

@@ -209,7 +209,10 @@ TEST_F(OutputSettingsScreenTest, EditsReachTheNextFrameWhileTheEngineRuns) {
   std::atomic<bool> stop{false};
   std::thread engineThread([&] {
     std::vector<uint8_t> out(kChannels);
-    while (!stop.load()) engine.EngineFrame(out.data());
+    while (!stop.load()) {
+      engineClock.monotonicMs += 20;  // only this thread uses the clock meanwhile
+      engine.EngineFrame(out.data());
+    }
   });
   for (int i = 0; i < 200; ++i) {
     grid.MoveCursor(i % 16);
