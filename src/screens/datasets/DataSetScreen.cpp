@@ -54,6 +54,8 @@ void DataSetScreen::SetBase(const std::string& folder) {
 
 void DataSetScreen::Rescan() {
   folders_ = ListDataSetFolders(base_);
+  summaries_.clear();
+  for (const std::string& name : folders_) summaries_.push_back(ReadDataSetSummary(base_ + name + "/"));
   list_.count = static_cast<int>(folders_.size());
   list_.totalRows = list_.count;
   // A cursor left beyond the end moves back onto the last folder.
@@ -257,6 +259,7 @@ void DataSetScreen::Load() {
 
   ctx_.screen.ShowStatus("");
   Message("読み込みが完了しました");
+  Rescan();
   DrawRows();
 }
 
@@ -290,7 +293,7 @@ void DataSetScreen::DrawRows() {
     s.PrintFmt("%-16s", LeadingPartWithin(folders_[index], 16));
     s.Print(" ");
     s.SetNormal();
-    const DataSetSummary summary = ReadDataSetSummary(base_ + folders_[index] + "/");
+    const DataSetSummary& summary = summaries_[index];
     if (summary.HasEnv) {
       s.PrintFmt("[%-20s]  ", summary.Title);
       s.Print(summary.Modified);

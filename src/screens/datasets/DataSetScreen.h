@@ -10,6 +10,7 @@
 
 #include "screens/ScreenContext.h"
 #include "showdata/DataSetFiles.h"
+#include "showdata/datasets/DataSetFolders.h"
 #include "ui/ChList.h"
 #include "ui/ChWindow.h"
 
@@ -80,6 +81,7 @@ class DataSetScreen {
   std::string base_;
   std::string selected_;
   std::vector<std::string> folders_;
+  std::vector<DataSetSummary> summaries_;  // read at each rescan, not at each redraw
 };
 
 }  // namespace qzt
