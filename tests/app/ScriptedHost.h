@@ -27,7 +27,7 @@ class ScriptedHost final : public AppHost {
   // ScreenServices
   Dialogs& Ask() override { return dialogs; }
   int ShowDesktopMenu(const std::vector<DesktopMenuItem>& items, int help) override {
-    return headless.ShowDesktopMenu(items, help);
+    return menuChoice >= 0 ? menuChoice : headless.ShowDesktopMenu(items, help);
   }
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& r) override { return headless.ChooseSaveFile(r); }
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& r) override { return headless.ChooseOpenFile(r); }
@@ -65,6 +65,7 @@ class ScriptedHost final : public AppHost {
 
   ModalLoopDialogs dialogs;
   std::string message;               // the message panel (status panel 0)
+  int menuChoice = -1;               // the item every desktop menu answers; -1: none
 
  private:
   std::ostringstream out_;
