@@ -30,6 +30,7 @@
 #include "screens/calendar/CalendarEditors.h"
 #include "screens/editors/cue/CueEditor.h"
 #include "screens/editors/ChaseEditor.h"
+#include "screens/datasets/DataSetScreen.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 #include "ui/ChScreen.h"
@@ -110,9 +111,15 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenAnnualTimerEditor() override;
   void OpenCueEditor() override;
   void OpenChaseEditor() override;
+  void OpenDataSetManager() override;
+  void OpenOutputSettings(OutputTable table) override;
   void RequestQuit() override;
 
   void LoadDataSet();
+  // What follows the data set into the engine's parts (inputs, sunrise area).
+  void ApplyDataSetSettings();
+  // After the data-set manager loaded a set: the runner's start values and the above.
+  void DataSetLoaded(const LoadAllResult& result);
   // A file that is there but cannot be read: the status line and the log name it and why.
   void ReportUnreadable(const std::string& path, const FileProblem& problem);
   void StartArtnet();
@@ -165,6 +172,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   ScreenLinks* screenLinks_ = nullptr;  // the editors' links, set once the bundle exists
   // Its screen links stay null until the bundle of editors and lists provides them.
   std::unique_ptr<ChaseEditor> chaseEditor_;
+  std::unique_ptr<DataSetScreen> dataSets_;
+  std::unique_ptr<OutputSettingsScreen> outputSettings_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -110,5 +110,10 @@ void Application::OpenAnnualTimerEditor() {
 }
 void Application::OpenCueEditor() { cueEditor_->Open(mainWindow_.get()); }
 void Application::OpenChaseEditor() { chaseEditor_->Open(mainWindow_.get(), -1); }
+void Application::OpenDataSetManager() { dataSets_->Open(mainWindow_.get(), DataSetMode::SaveLoad); }
+
+void Application::OpenOutputSettings(OutputTable table) {
+  outputSettings_->Open(mainWindow_.get(), table);
+}
 
 }  // namespace qzt

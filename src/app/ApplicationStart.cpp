@@ -80,11 +80,7 @@ void Application::FormCreate() {
 
   LoadDataSet();
 
-  // Settings that follow the data set.
-  cueActions_->SetExtendedInputs(env_->Env.ExtInputs != 0);
-  contactScan_->SetNumberedInputs(env_->Env.ExtInputs != 0);
-  contactScan_->SetLowSensitivity(env_->Env.InputWidth != 0);
-  schedule_->SetAreaNo(env_->AreaNo);
+  ApplyDataSetSettings();
 
   // Engine reset.
   engine_->SetDebugTime(false, 0.0);
@@ -109,11 +105,36 @@ void Application::FormCreate() {
   calendarEditors_ = std::make_unique<CalendarEditors>(*context_);
   cueEditor_ = std::make_unique<CueEditor>(*context_, screenLinks_);
   chaseEditor_ = std::make_unique<ChaseEditor>(*context_);
+  dataSets_ = std::make_unique<DataSetScreen>(*context_);
+  outputSettings_ = std::make_unique<OutputSettingsScreen>(*context_);
+  dataSets_->afterLoad = [this](const LoadAllResult& result) { DataSetLoaded(result); };
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 
   if (options_.StartArtnet) StartArtnet();
   host_.SetSplashLabel("");
+}
+
+// Settings that follow the data set.
+void Application::ApplyDataSetSettings() {
+  cueActions_->SetExtendedInputs(env_->Env.ExtInputs != 0);
+  contactScan_->SetNumberedInputs(env_->Env.ExtInputs != 0);
+  contactScan_->SetLowSensitivity(env_->Env.InputWidth != 0);
+  schedule_->SetAreaNo(env_->AreaNo);
+}
+
+void Application::DataSetLoaded(const LoadAllResult& result) {
+  const LastRunParams& start = result.Env.StartParams;
+  engine_->WithLock([&](Composition&) {
+    CueRunnerState& s = runner_->State();
+    s.Program = start.Program;
+    s.TopCue = start.TopLine;
+    s.EndCue = start.EndLine;
+    s.Mode = start.RunMode;
+    runner_->Saved() = SavedRun{start.Program, start.TopLine, start.EndLine, start.RunMode};
+    ApplyDataSetSettings();
+  });
+  clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 }
 
 void Application::LoadDataSet() {

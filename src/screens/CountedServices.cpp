@@ -17,6 +17,12 @@ std::optional<std::string> CountedServices::ChooseOpenFile(const FileDialogReque
   return inner_.ChooseOpenFile(request);
 }
 
+std::optional<std::string> CountedServices::ChooseFolder(std::string_view title,
+                                                         const std::string& folder) {
+  ModalCount::Scope open(count_);
+  return inner_.ChooseFolder(title, folder);
+}
+
 std::optional<uint32_t> CountedServices::ChooseColor(uint32_t initial) {
   ModalCount::Scope open(count_);
   return inner_.ChooseColor(initial);

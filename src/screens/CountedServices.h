@@ -16,6 +16,7 @@ class CountedServices final : public ScreenServices {
   int ShowDesktopMenu(const std::vector<DesktopMenuItem>& items, int helpContext) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
+  std::optional<std::string> ChooseFolder(std::string_view title, const std::string& folder) override;
   std::optional<uint32_t> ChooseColor(uint32_t initial) override;
   std::optional<std::string> AskText(std::string_view caption, std::string_view prompt) override;
   void OpenHelp(int context) override { inner_.OpenHelp(context); }

@@ -188,10 +188,16 @@ int MainMenu::Page2Key(int key) {
       DrawPage();
       return handler::None;
     case vk::F1:  // system settings
-    case vk::F2:  // patch
-    case vk::F3:  // channel attributes
-    case vk::F4:  // output limits
       return NotBuiltYet();
+    case vk::F2:
+      actions_.OpenOutputSettings(OutputTable::Patch);
+      break;
+    case vk::F3:
+      actions_.OpenOutputSettings(OutputTable::Attributes);
+      break;
+    case vk::F4:
+      actions_.OpenOutputSettings(OutputTable::Limits);
+      break;
     case vk::F5:
       actions_.OpenEventResponseScreen();
       break;
@@ -247,8 +253,7 @@ void MainMenu::ShowDataMenu() {
   for (int p = 1; p <= kCuePrograms; ++p)
     cues.children.push_back({"プログラム (&" + std::to_string(p) + ")", kReportItemBase + 99 + p, true, {}});
   std::vector<DesktopMenuItem> items = {
-      // The data-set manager is not part of the program yet: shown, but not offered.
-      {"データの保存/読み込み...", kDataRwItem, false, {}},
+      {"データの保存/読み込み...", kDataRwItem, true, {}},
       {"レポート出力", -1, true,
        {{"シーン名一覧", kReportItemBase + 0, true, {}},
         {"シーンデータのダンプ", kReportItemBase + 1, true, {}},
@@ -263,7 +268,9 @@ void MainMenu::ShowDataMenu() {
         {"指定キュー・プログラムを消去・初期化", kInitOneCueItem, true, {}}}},
   };
   int id = ctx_.services.ShowDesktopMenu(items, kHelpDataMenu);
-  if (id >= kReportItemBase && id < kReportItemBase + 200) {
+  if (id == kDataRwItem) {
+    actions_.OpenDataSetManager();
+  } else if (id >= kReportItemBase && id < kReportItemBase + 200) {
     WriteReport(id - kReportItemBase);
   } else if (id == kInitAllDataItem) {
     InitialiseAllData();

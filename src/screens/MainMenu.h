@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screens/ScreenContext.h"
+#include "screens/settings/OutputSettingsScreen.h"
 #include "ui/ChWindow.h"
 
 namespace qzt {
@@ -18,6 +19,8 @@ class MainMenuActions {
   virtual void OpenEventResponseScreen() = 0;  // page 2 F5
   virtual void OpenCueEditor() = 0;  // page 1 F3
   virtual void OpenChaseEditor() = 0;  // page 1 F2
+  virtual void OpenDataSetManager() = 0;  // data menu "データの保存/読み込み..."
+  virtual void OpenOutputSettings(OutputTable table) = 0;  // page 2 F2, F3, F4
   virtual void RequestQuit() = 0;
 };
 

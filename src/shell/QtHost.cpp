@@ -92,6 +92,12 @@ std::optional<std::string> QtHost::ChooseOpenFile(const FileDialogRequest& reque
   return ChooseFile(request, false);
 }
 
+std::optional<std::string> QtHost::ChooseFolder(std::string_view title, const std::string& folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(&form_, Q(title), Q(folder));
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
+
 std::optional<uint32_t> QtHost::ChooseColor(uint32_t initial) {
   const QColor chosen = QColorDialog::getColor(ToQColor(initial), &form_);
   if (!chosen.isValid()) return std::nullopt;

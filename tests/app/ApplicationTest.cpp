@@ -335,6 +335,23 @@ TEST_F(ApplicationTest, ChaseEditorOpensFromPageOneAndWritesItsFileWhenTheProgra
   std::memcpy(&saved, file->data() + 9 * sizeof(ChaseRecord), sizeof saved);
   EXPECT_EQ(saved.StepCount, 1);
   EXPECT_EQ(PackedCopy(saved.Steps[0]), 4);
+TEST_F(ApplicationTest, OutputSettingsOpenFromPage2AndTheirEditsPlayInTheNextFrame) {
+  auto app = Start(true);
+  ChScreen& screen = app->Screen();
+  const int info = screen.KeyBarRow() - 1;
+  app->Router().KeyDown(vk::F9, 0);
+  app->Router().KeyDown(vk::F2, 0);  // the patch
+  ASSERT_FALSE(app->MainWindowActive());
+  app->Router().KeyDown(vk::F3, 0);  // channel 1 always on
+  uint8_t out[kChannels] = {};
+  app->EngineRef().EngineFrame(out);
+  EXPECT_EQ(out[0], 255);
+  EXPECT_EQ(out[1], 0);
+  app->Router().KeyDown(vk::Escape, 0);
+  EXPECT_TRUE(app->MainWindowActive());
+  EXPECT_EQ(screen.Text(1, info, 5), " 設定");  // back on the page it was opened from
+  EXPECT_EQ(ReadWholeFile(dir_.Path("MRVQDAT.PAT"))->substr(kPatReservedBytes, 2), "\x9C\xFF");  // -100
+  app->FormClose();
 }
 
 }  // namespace

@@ -27,10 +27,13 @@ class ScriptedHost final : public AppHost {
   // ScreenServices
   Dialogs& Ask() override { return dialogs; }
   int ShowDesktopMenu(const std::vector<DesktopMenuItem>& items, int help) override {
-    return headless.ShowDesktopMenu(items, help);
+    return menuChoice >= 0 ? menuChoice : headless.ShowDesktopMenu(items, help);
   }
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& r) override { return headless.ChooseSaveFile(r); }
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& r) override { return headless.ChooseOpenFile(r); }
+  std::optional<std::string> ChooseFolder(std::string_view t, const std::string& f) override {
+    return headless.ChooseFolder(t, f);
+  }
   std::optional<uint32_t> ChooseColor(uint32_t initial) override { return headless.ChooseColor(initial); }
   std::optional<std::string> AskText(std::string_view caption, std::string_view prompt) override {
     return headless.AskText(caption, prompt);
@@ -62,6 +65,7 @@ class ScriptedHost final : public AppHost {
 
   ModalLoopDialogs dialogs;
   std::string message;               // the message panel (status panel 0)
+  int menuChoice = -1;               // the item every desktop menu answers; -1: none
 
  private:
   std::ostringstream out_;

@@ -19,7 +19,9 @@ class RecordingActions : public MainMenuActions {
   void OpenEventResponseScreen() override { opened.push_back(100); }
   void OpenAnnualTimerEditor() override { opened.push_back(4); }
   void OpenCueEditor() override { opened.push_back(3000); }
-  void OpenChaseEditor() override { opened.push_back(200); }
+  void OpenChaseEditor() override { opened.push_back(2); }
+  void OpenDataSetManager() override { opened.push_back(200); }
+  void OpenOutputSettings(OutputTable table) override { opened.push_back(300 + static_cast<int>(table)); }
   void RequestQuit() override {}
   std::vector<int> opened;
 };
@@ -33,12 +35,18 @@ class MenuServices : public ScriptedServices {
     return savePath;
   }
   std::optional<std::string> AskText(std::string_view, std::string_view) override { return text; }
+  int ShowDesktopMenu(const std::vector<DesktopMenuItem>& items, int) override {
+    menus.push_back(items);
+    return menuChoice;
+  }
   void OpenWithEditor(const std::string& editor, const std::string& file) override {
     editorRuns.push_back(editor + " " + file);
   }
   std::optional<std::string> savePath;
   std::optional<std::string> text;
   FileDialogRequest lastDialog;
+  int menuChoice = -1;
+  std::vector<std::vector<DesktopMenuItem>> menus;
   std::vector<std::string> editorRuns;
 };
 
@@ -69,7 +77,7 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   EXPECT_EQ(Press(vk::F4), handler::None);
   EXPECT_EQ(Press(vk::F3), handler::None);
   EXPECT_EQ(Press(vk::F2), handler::None);
-  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000, 200}));
+  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000, 2}));
   EXPECT_EQ(Press(vk::F9), -102);
   EXPECT_EQ(Press(vk::F10), handler::MainMenuPage3);
   EXPECT_EQ(Press(vk::F12), handler::Quit);
@@ -78,11 +86,26 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   Press(vk::F11);
   Press(vk::F5);
   EXPECT_EQ(actions.opened.back(), 100);
+  Press(vk::F2);
+  Press(vk::F3);
+  Press(vk::F4);
+  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000, 2, 100, 300, 301, 302}));
   EXPECT_EQ(Press(vk::Escape), handler::MainMenuPage1);
   menu.InstallPage(3);
   Press(vk::F11);
   EXPECT_EQ(Press(vk::F12), handler::MainMenuPage1);
   EXPECT_EQ(menuServices.helpContexts, (std::vector<int>{kHelpContents, kHelpSettingsPage, kHelpOtherPage}));
+}
+
+TEST_F(MainMenuTest, DataMenuOffersAndOpensTheDataSetManager) {
+  menu.InstallPage(3);
+  menuServices.menuChoice = 1;  // the first item
+  Press(vk::F1);
+  ASSERT_EQ(menuServices.menus.size(), 1u);
+  const DesktopMenuItem& first = menuServices.menus[0].front();
+  EXPECT_EQ(first.caption, "データの保存/読み込み...");
+  EXPECT_TRUE(first.enabled);
+  EXPECT_EQ(actions.opened, (std::vector<int>{200}));
 }
 
 TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
@@ -92,7 +115,7 @@ TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
   };
   const Case cases[] = {
       {1, vk::F1},                                         // scene editor
-      {2, vk::F1}, {2, vk::F2}, {2, vk::F3}, {2, vk::F4},  // settings, output settings
+      {2, vk::F1},                                         // system settings
       {3, vk::F3}, {3, vk::F4}, {3, vk::F5},               // sound, DMX recordings, time code
   };
   for (const Case& c : cases) {

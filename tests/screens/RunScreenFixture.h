@@ -37,6 +37,9 @@ class ScriptedServices : public ScreenServices {
   int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::string> ChooseFolder(std::string_view, const std::string&) override {
+    return chosenFolder;
+  }
   std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
   std::optional<std::string> AskText(std::string_view, std::string_view) override { return {}; }
   void OpenHelp(int context) override { helpContexts.push_back(context); }
@@ -47,6 +50,7 @@ class ScriptedServices : public ScreenServices {
 
   ScriptedDialogs dialogs;
   std::vector<int> helpContexts;
+  std::optional<std::string> chosenFolder;  // what the folder browser answers
 };
 
 // Records what the runner fires and what a blackout reaches.
