@@ -47,6 +47,9 @@ class QuietServices : public ScreenServices {
   int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::string> ChooseFolder(std::string_view, const std::string&) override {
+    return {};
+  }
   std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
   std::optional<std::string> AskText(std::string_view, std::string_view) override { return {}; }
   void OpenHelp(int) override {}

@@ -318,6 +318,8 @@ TEST_F(ApplicationTest, CueEditorOpensFromPageOneAndItsProgramIsSavedWhenTheProg
   CueLine line{};
   std::memcpy(&line, cue->data() + kLongNameWidth, sizeof line);
   EXPECT_EQ(PackedCopy(line.StartTime), 4321u);
+}
+
 TEST_F(ApplicationTest, ChaseEditorOpensFromPageOneAndWritesItsFileWhenTheProgramCloses) {
   auto app = Start(true);
   app->Router().KeyDown(vk::F2, 0);
@@ -335,6 +337,8 @@ TEST_F(ApplicationTest, ChaseEditorOpensFromPageOneAndWritesItsFileWhenTheProgra
   std::memcpy(&saved, file->data() + 9 * sizeof(ChaseRecord), sizeof saved);
   EXPECT_EQ(saved.StepCount, 1);
   EXPECT_EQ(PackedCopy(saved.Steps[0]), 4);
+}
+
 TEST_F(ApplicationTest, OutputSettingsOpenFromPage2AndTheirEditsPlayInTheNextFrame) {
   auto app = Start(true);
   ChScreen& screen = app->Screen();
