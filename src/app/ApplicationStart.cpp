@@ -173,7 +173,10 @@ void Application::StartArtnet() {
                                             ReadHostAddresses());
   artnet_->SetNodeNames(kProductName, kProductName);
   artnet_->SetOnFrame([this](uint8_t* out) { engine_->EngineFrame(out); });
-  artnet_->SetOnInput([this](const uint8_t* in) { engine_->TakeInput(in); });
+  artnet_->SetOnInput([this](const uint8_t* in) {
+    engine_->TakeInput(in);
+    engine_->SetInputReceived(artnet_->InReceived(0));
+  });
   artnet_->SetInUniverse(0, static_cast<uint32_t>(env_->RxUniverse));
   artnet_->SetOutUniverse(0, static_cast<uint32_t>(env_->TxUniverse));
   artnet_->SetInEnabled(0, true);
