@@ -106,6 +106,7 @@ void Application::FormCreate() {
   mainMenu_ = std::make_unique<MainMenu>(*context_, *mainWindow_, static_cast<MainMenuActions&>(*this));
   mainMenu_->InstallPage(1);
   runScreens_ = std::make_unique<ShowRunScreens>(*context_);
+  sceneEditor_ = std::make_unique<SceneEditor>(*context_, links_);
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 

@@ -144,7 +144,9 @@ int MainMenu::Page1Key(int key) {
     case handler::ReactivateKey:
       DrawPage();
       return handler::None;
-    case vk::F1:  // scene editor
+    case vk::F1:
+      actions_.OpenSceneEditor();
+      break;
     case vk::F2:  // chase editor
     case vk::F3:  // cue program editor
     case vk::F4:  // annual timer editor

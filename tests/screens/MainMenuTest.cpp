@@ -14,6 +14,7 @@ namespace {
 
 class RecordingActions : public MainMenuActions {
  public:
+  void OpenSceneEditor() override { opened.push_back(1001); }
   void OpenRunScreen(int clock) override { opened.push_back(clock); }
   void OpenTimeTableRunScreen() override { opened.push_back(8); }
   void OpenEventResponseScreen() override { opened.push_back(100); }
@@ -63,7 +64,8 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   EXPECT_EQ(Press(vk::F5), handler::None);
   EXPECT_EQ(Press(vk::F7), handler::None);
   EXPECT_EQ(Press(vk::F8), handler::None);
-  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8}));
+  EXPECT_EQ(Press(vk::F1), handler::None);
+  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 1001}));
   EXPECT_EQ(Press(vk::F9), -102);
   EXPECT_EQ(Press(vk::F10), handler::MainMenuPage3);
   EXPECT_EQ(Press(vk::F12), handler::Quit);
@@ -85,7 +87,7 @@ TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
     int key;
   };
   const Case cases[] = {
-      {1, vk::F1}, {1, vk::F2}, {1, vk::F3}, {1, vk::F4},  // editors
+      {1, vk::F2}, {1, vk::F3}, {1, vk::F4},               // editors
       {2, vk::F1}, {2, vk::F2}, {2, vk::F3}, {2, vk::F4},  // settings, output settings
       {3, vk::F3}, {3, vk::F4}, {3, vk::F5},               // sound, DMX recordings, time code
   };
