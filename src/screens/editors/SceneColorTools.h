@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screens/editors/SceneColorMath.h"
+#include "showdata/DialogPlacement.h"
 
 namespace qzt {
 
@@ -25,6 +26,8 @@ struct PaletteToolSettings {
   int first = 0;
   int last = 511;
   std::string imagePath;  // the user palette picture (absolute), empty for none
+  DialogPlacement placement;  // where the dialog stood last
+  bool placed = false;        // placement holds a stored position
 };
 
 struct PaletteToolState {
@@ -38,6 +41,8 @@ struct GradationToolSettings {
   int mode = static_cast<int>(GradationMode::TwoColorSymmetric);
   int first = 0;
   int last = 511;
+  DialogPlacement placement;
+  bool placed = false;
 };
 
 struct GradationToolState {

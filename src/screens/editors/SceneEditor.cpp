@@ -11,6 +11,9 @@ namespace qzt {
 namespace {
 
 constexpr int kOpenLeft = 3, kOpenTop = 1;
+// Key prefixes of the colour tools' placement in [General].
+constexpr const char* kPalettePlacement = "Palette";
+constexpr const char* kGradationPlacement = "Gradation";
 
 // The name a picture is kept under: without the folder when it lies in the data folder.
 std::string StoredPictureName(const std::string& path, const std::string& dataFolder) {
@@ -208,6 +211,7 @@ void SceneEditor::RefreshColorTools() {
         ctx_.env.Interval = s.interval;
         ctx_.env.PaletteSel0 = s.first;
         ctx_.env.PaletteSel1 = s.last;
+        ctx_.env.SaveDialogPlacement(kPalettePlacement, s.placement);
         paletteShown_ = false;
         Message("");
         break;
@@ -230,6 +234,7 @@ void SceneEditor::RefreshColorTools() {
         ctx_.env.GradationSel0 = s.first;
         ctx_.env.GradationSel1 = s.last;
         ctx_.env.GradationMode = s.mode;
+        ctx_.env.SaveDialogPlacement(kGradationPlacement, s.placement);
         gradationShown_ = false;
         Message("");
         break;
@@ -249,6 +254,8 @@ void SceneEditor::OpenPalette() {
   settings.first = ctx_.env.PaletteSel0;
   settings.last = ctx_.env.PaletteSel1;
   if (ctx_.env.PaletteImageFound) settings.imagePath = ctx_.env.PaletteImagePath;
+  settings.placement.Sizeable = true;
+  settings.placed = ctx_.env.RestoreDialogPlacement(kPalettePlacement, settings.placement);
   paletteShown_ = ctx_.services.ShowPaletteTool(settings);
 }
 
@@ -259,6 +266,8 @@ void SceneEditor::OpenGradation() {
   settings.mode = ctx_.env.GradationMode;
   settings.first = ctx_.env.GradationSel0;
   settings.last = ctx_.env.GradationSel1;
+  settings.placement.Sizeable = true;
+  settings.placed = ctx_.env.RestoreDialogPlacement(kGradationPlacement, settings.placement);
   gradationShown_ = ctx_.services.ShowGradationTool(settings);
 }
 

@@ -14,6 +14,7 @@
 
 #include "shell/dialogs/ColorFieldWidget.h"
 #include "shell/dialogs/RangeEdits.h"
+#include "shell/dialogs/ToolPlacement.h"
 
 namespace qzt::shell {
 
@@ -122,6 +123,7 @@ bool GradationDialog::ShowWith(const GradationToolSettings& s) {
   SetMode(s.mode);
   first_->setValue(s.first + 1);
   last_->setValue(s.last + 1);
+  if (s.placed) PlaceAt(*this, s.placement);
   phase_ = ColorToolPhase::Shown;
   show();
   raise();
@@ -136,6 +138,7 @@ GradationToolState GradationDialog::Poll() {
   state.settings.mode = mode_->currentIndex();
   state.settings.first = first_->value() - 1;
   state.settings.last = last_->value() - 1;
+  state.settings.placement = PlacementOf(*this);
   if (phase_ == ColorToolPhase::ClosedOk || phase_ == ColorToolPhase::ClosedCancel)
     phase_ = ColorToolPhase::Hidden;
   return state;

@@ -17,6 +17,7 @@
 
 #include "shell/dialogs/ColorFieldWidget.h"
 #include "shell/dialogs/RangeEdits.h"
+#include "shell/dialogs/ToolPlacement.h"
 
 namespace qzt::shell {
 
@@ -113,6 +114,7 @@ bool PaletteDialog::ShowWith(const PaletteToolSettings& s) {
   imagePath_ = QString::fromStdString(s.imagePath);
   imageChanged_ = false;
   if (!imagePath_.isEmpty()) LoadPicture(imagePath_);
+  if (s.placed) PlaceAt(*this, s.placement);
   phase_ = ColorToolPhase::Shown;
   show();
   raise();
@@ -150,6 +152,7 @@ PaletteToolSettings PaletteDialog::Settings() const {
   s.first = first_->value() - 1;
   s.last = last_->value() - 1;
   s.imagePath = imagePath_.toStdString();
+  s.placement = PlacementOf(*this);
   return s;
 }
 

@@ -60,6 +60,8 @@ TEST(GradationDialog, ReportsItsColoursModeAndRange) {
   EXPECT_EQ(state.colors.white, 10);
   EXPECT_EQ(state.settings.last, 29);
   EXPECT_GT(state.stripWidth, 1);
+  EXPECT_TRUE(state.settings.placement.Sizeable);
+  EXPECT_GT(state.settings.placement.Width, 0);
 
   dialog.SetMode(0);  // one colour: the right panel cannot stay selected
   dialog.SetColor({9, 9, 9});
@@ -67,6 +69,20 @@ TEST(GradationDialog, ReportsItsColoursModeAndRange) {
   dialog.accept();
   EXPECT_EQ(dialog.Poll().phase, ColorToolPhase::ClosedOk);
   EXPECT_EQ(dialog.Poll().phase, ColorToolPhase::Hidden);
+}
+
+TEST(ColorToolDialogs, StandWhereTheSettingsPutThem) {
+  PaletteDialog dialog;
+  PaletteToolSettings settings;
+  settings.placed = true;
+  settings.placement = {40, 30, 500, 520, true};
+  dialog.ShowWith(settings);
+  const DialogPlacement placed = dialog.Poll().settings.placement;
+  EXPECT_EQ(placed.Left, 40);
+  EXPECT_EQ(placed.Top, 30);
+  EXPECT_EQ(placed.Width, 500);
+  EXPECT_EQ(placed.Height, 520);
+  dialog.HideQuietly();
 }
 
 TEST(ColorToolDialogs, NarrowRangesAreMarked) {
