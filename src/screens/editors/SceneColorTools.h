@@ -26,6 +26,7 @@ struct PaletteToolSettings {
   int first = 0;
   int last = 511;
   std::string imagePath;  // the user palette picture (absolute), empty for none
+  int displaySize = 320;  // pixels of the palette area's longer side
   DialogPlacement placement;  // where the dialog stood last
   bool placed = false;        // placement holds a stored position
 };

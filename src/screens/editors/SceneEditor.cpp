@@ -254,6 +254,7 @@ void SceneEditor::OpenPalette() {
   settings.first = ctx_.env.PaletteSel0;
   settings.last = ctx_.env.PaletteSel1;
   if (ctx_.env.PaletteImageFound) settings.imagePath = ctx_.env.PaletteImagePath;
+  settings.displaySize = ctx_.env.DispSize;
   settings.placement.Sizeable = true;
   settings.placed = ctx_.env.RestoreDialogPlacement(kPalettePlacement, settings.placement);
   paletteShown_ = ctx_.services.ShowPaletteTool(settings);

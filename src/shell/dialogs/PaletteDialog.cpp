@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/dialogs/ColorFieldWidget.h"
 #include "shell/dialogs/RangeEdits.h"
@@ -111,6 +112,9 @@ bool PaletteDialog::ShowWith(const PaletteToolSettings& s) {
   interval_->setValue(s.interval);
   first_->setValue(s.first + 1);
   last_->setValue(s.last + 1);
+  const int side = std::max(s.displaySize, 320);
+  standard_->setMinimumSize(side, side * 5 / 8);
+  user_->setMinimumSize(side, side * 5 / 8);
   imagePath_ = QString::fromStdString(s.imagePath);
   imageChanged_ = false;
   if (!imagePath_.isEmpty()) LoadPicture(imagePath_);

@@ -103,6 +103,7 @@ TEST_F(SceneLiveTest, PaletteColoursTheFixturesWhileShownAndOnlyOkKeepsThem) {
   Press('F');  // stored when the tool opens
   Shifted(vk::F9);
   EXPECT_EQ(services.paletteOpenedWith.last, 5);
+  EXPECT_EQ(services.paletteOpenedWith.displaySize, env.DispSize);
   EXPECT_EQ(FileRecord(slot).Levels[1], 255);
   services.palette.output = {10, 20, 30};
   Tick();

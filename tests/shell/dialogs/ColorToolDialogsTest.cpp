@@ -1,6 +1,7 @@
 // The scene editor's colour tools on the desktop: what they report to the editor while shown
 // and once when closed.
 #include <QSpinBox>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include "shell/dialogs/GradationDialog.h"
@@ -76,12 +77,15 @@ TEST(ColorToolDialogs, StandWhereTheSettingsPutThem) {
   PaletteToolSettings settings;
   settings.placed = true;
   settings.placement = {40, 30, 500, 520, true};
+  settings.displaySize = 400;
   dialog.ShowWith(settings);
   const DialogPlacement placed = dialog.Poll().settings.placement;
   EXPECT_EQ(placed.Left, 40);
   EXPECT_EQ(placed.Top, 30);
   EXPECT_EQ(placed.Width, 500);
   EXPECT_EQ(placed.Height, 520);
+  for (const QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+    EXPECT_GE(tabs->currentWidget()->minimumWidth(), 400);  // the palette area's size setting
   dialog.HideQuietly();
 }
 
