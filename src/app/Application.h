@@ -26,6 +26,8 @@
 #include "screens/MainMenu.h"
 #include "screens/RunScreens.h"
 #include "screens/ScreenContext.h"
+#include "screens/ScreenLinks.h"
+#include "screens/editors/SceneEditor.h"
 #include "screens/ShowRunScreens.h"
 #include "screens/calendar/CalendarEditors.h"
 #include "screens/editors/cue/CueEditor.h"
@@ -90,12 +92,17 @@ class Application final : private RouterHooks, private MainMenuActions {
   // The SNTP client; without one a correction by SNTP only says that it is not available.
   void SetSntpAdjuster(SntpClockAdjuster* adjuster) { sntp_ = adjuster; }
 
+  // How the editors open the reference lists; null until the screens that provide them are
+  // wired (the scene editor's list key then shows nothing).
+  void SetScreenLinks(ScreenLinks* links);
+
   // --- for tests ---
   Engine& EngineRef() { return *engine_; }
   ShowData& Data() { return *data_; }
   EngineMailbox& Mailbox() { return mailbox_; }
   TArtnetThread* Artnet() { return artnet_.get(); }
   ScreenContext& Context() { return *context_; }
+  SceneEditor* SceneEditorScreen() { return sceneEditor_.get(); }
 
  private:
   // RouterHooks
@@ -105,6 +112,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void ToggleHold() override;
   bool EndIdleDisplay() override;
   // MainMenuActions
+  void OpenSceneEditor() override;
   void OpenRunScreen(int clock) override;
   void OpenTimeTableRunScreen() override;
   void OpenEventResponseScreen() override;
@@ -174,6 +182,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ChaseEditor> chaseEditor_;
   std::unique_ptr<DataSetScreen> dataSets_;
   std::unique_ptr<OutputSettingsScreen> outputSettings_;
+  ScreenLinks* links_ = nullptr;
+  std::unique_ptr<SceneEditor> sceneEditor_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -36,6 +36,8 @@ void Application::FormClose() {
   closing_ = true;
   // An editor still open when the program ends writes its file as its own close key would.
   if (chaseEditor_ && chaseEditor_->IsOpen()) chaseEditor_->Close();
+  // A scene being edited when the program closes is kept, as leaving the editor keeps it.
+  if (sceneEditor_ && sceneEditor_->IsOpen()) sceneEditor_->StoreScene();
   if (mainMenu_ && MainWindowActive()) mainMenu_->DrawClosing();
   host_.RepaintForm();
   engine_->SetOutputBusy(true);
@@ -91,6 +93,13 @@ void Application::MainWindowRedrawn() { mailbox_.AcceptInputs = true; }
 void Application::ToggleHold() {
   engine_->ToggleOutputHold();
   if (screen_->BeepEnabled()) host_.Beep(BeepSound::Exclamation);
+}
+
+void Application::OpenSceneEditor() { sceneEditor_->Open(mainWindow_.get(), -1); }
+
+void Application::SetScreenLinks(ScreenLinks* links) {
+  links_ = links;
+  if (sceneEditor_) sceneEditor_->SetLinks(links);
 }
 
 void Application::OpenRunScreen(int clock) {

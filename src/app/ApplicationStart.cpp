@@ -108,6 +108,7 @@ void Application::FormCreate() {
   dataSets_ = std::make_unique<DataSetScreen>(*context_);
   outputSettings_ = std::make_unique<OutputSettingsScreen>(*context_);
   dataSets_->afterLoad = [this](const LoadAllResult& result) { DataSetLoaded(result); };
+  sceneEditor_ = std::make_unique<SceneEditor>(*context_, links_);
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 
@@ -197,7 +198,10 @@ void Application::StartArtnet() {
                                             ReadHostAddresses());
   artnet_->SetNodeNames(kProductName, kProductName);
   artnet_->SetOnFrame([this](uint8_t* out) { engine_->EngineFrame(out); });
-  artnet_->SetOnInput([this](const uint8_t* in) { engine_->TakeInput(in); });
+  artnet_->SetOnInput([this](const uint8_t* in) {
+    engine_->TakeInput(in);
+    engine_->SetInputReceived(artnet_->InReceived(0));
+  });
   artnet_->SetInUniverse(0, static_cast<uint32_t>(env_->RxUniverse));
   artnet_->SetOutUniverse(0, static_cast<uint32_t>(env_->TxUniverse));
   artnet_->SetInEnabled(0, true);

@@ -99,6 +99,16 @@ void Composition::StartScene(PartLetter part, int scene1, int scene2, int scene3
   p.FadeRemaining = fade;
 }
 
+void Composition::SetSceneLevels(PartLetter part, const LevelFrame& levels) {
+  ScenePart& p = scenes_[PartIndex(static_cast<uint8_t>(part))];
+  p.Scene1 = p.Scene2 = p.Scene3 = -1;
+  p.PartTo = levels;
+  p.OutWeight = 0;
+  p.InWeight = 255;
+  p.FadeTotal = 0;
+  p.FadeRemaining = 0;
+}
+
 void Composition::StartChase(PartLetter part, int chase, int partFadeTicks,
                              CurveCode partCurve, int stepTicks, int crossTicks,
                              CurveCode stepCurve, int32_t mode) {

@@ -95,6 +95,9 @@ class Composition {
   // The parts half of a blackout: every scene part dark at once, every chase part dark and
   // freed in the next frame, remote and recorder levels cleared.
   void Blackout();
+  // Puts `levels` on a scene part as its look at once: no scene named, no fade running. The
+  // scene editor shows the scene being edited this way while the operator types.
+  void SetSceneLevels(PartLetter part, const LevelFrame& levels);
 
   // Advances every part by elapsedTicks and composes one frame into out (512 bytes).
   // Composes nothing and returns false while the output is held or suspended, or when no

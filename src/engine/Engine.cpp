@@ -146,6 +146,11 @@ void Engine::StartScene(PartLetter part, int scene1, int scene2, int scene3, int
   composition_.StartScene(part, scene1, scene2, scene3, fadeTicks, curve);
 }
 
+void Engine::SetSceneLevels(PartLetter part, const LevelFrame& levels) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  composition_.SetSceneLevels(part, levels);
+}
+
 void Engine::StartChase(PartLetter part, int chase, int partFadeTicks, CurveCode partCurve,
                         int stepTicks, int crossTicks, CurveCode stepCurve, int32_t mode) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -4,6 +4,7 @@
 // Every public member function locks it once (except where noted); code that already runs
 // inside the cycle (cue actions, the runner) works on Parts() directly and never calls these
 // entry points: the mutex is not recursive.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -49,6 +50,8 @@ class Engine {
                   CurveCode curve);
   void StartChase(PartLetter part, int chase, int partFadeTicks, CurveCode partCurve,
                   int stepTicks, int crossTicks, CurveCode stepCurve, int32_t mode);
+  // A scene part shows these levels at once (see Composition::SetSceneLevels).
+  void SetSceneLevels(PartLetter part, const LevelFrame& levels);
   // Parts dark, remote levels cleared, then the device half through the cue actions.
   void Blackout();
   // Performs one cue line through the cue actions; nothing when none are set.
@@ -75,6 +78,10 @@ class Engine {
   void SetOutputHold(bool hold) { composition_.OutputHold = hold; }
   void ToggleOutputHold() { composition_.OutputHold = !composition_.OutputHold; }
   bool OutputHold() const { return composition_.OutputHold; }
+  // Whether the input port receives a universe now (a source that went silent is not);
+  // set by the network node's thread after each frame.
+  void SetInputReceived(bool received) { inputReceived_ = received; }
+  bool InputReceived() const { return inputReceived_; }
   // Suspends composition, e.g. while the program closes.
   void SetOutputBusy(bool busy) { composition_.OutputBusy = busy; }
 
@@ -104,6 +111,7 @@ class Engine {
   int64_t timeBaseMs_;
   int64_t lastTick_ = 0;
   bool debugTimeActive_ = false;
+  std::atomic<bool> inputReceived_{false};
   double debugTimeOffsetDays_ = 0.0;
 };
 

@@ -26,6 +26,12 @@ class CountedServices final : public ScreenServices {
   int DesktopWidth() const override { return inner_.DesktopWidth(); }
   void ScreenLookChanged() override { inner_.ScreenLookChanged(); }
   void WallpaperChanged(const std::string& path) override { inner_.WallpaperChanged(path); }
+  // The colour tools are not modal: nothing waits for them.
+  bool ShowPaletteTool(const PaletteToolSettings& s) override { return inner_.ShowPaletteTool(s); }
+  PaletteToolState PollPaletteTool() override { return inner_.PollPaletteTool(); }
+  bool ShowGradationTool(const GradationToolSettings& s) override { return inner_.ShowGradationTool(s); }
+  GradationToolState PollGradationTool() override { return inner_.PollGradationTool(); }
+  void HideColorTools() override { inner_.HideColorTools(); }
 
  private:
   ScreenServices& inner_;

@@ -144,11 +144,12 @@ int MainMenu::Page1Key(int key) {
     case handler::ReactivateKey:
       DrawPage();
       return handler::None;
+    case vk::F1:
+      actions_.OpenSceneEditor();
+      break;
     case vk::F2:
       actions_.OpenChaseEditor();
       break;
-    case vk::F1:  // scene editor
-      return NotBuiltYet();
     case vk::F3:
       actions_.OpenCueEditor();
       break;

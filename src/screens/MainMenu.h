@@ -13,6 +13,7 @@ namespace qzt {
 class MainMenuActions {
  public:
   virtual ~MainMenuActions() = default;
+  virtual void OpenSceneEditor() = 0;         // page 1 F1
   virtual void OpenRunScreen(int clock) = 0;  // page 1 F5, F6, F7: clock source 1, 2, 3
   virtual void OpenTimeTableRunScreen() = 0;  // page 1 F8
   virtual void OpenAnnualTimerEditor() = 0;  // page 1 F4

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screens/editors/SceneColorTools.h"
 #include "ui/Dialogs.h"
 
 namespace qzt {
@@ -55,6 +56,15 @@ class ScreenServices {
   virtual void ScreenLookChanged() = 0;
   // The wallpaper picture changed (empty: none).
   virtual void WallpaperChanged(const std::string& path) = 0;
+
+  // The scene editor's colour tools, shown without blocking the screens. Show is refused
+  // (false) while that tool is shown, or where there is no desktop; the state of a tool that
+  // closed is reported once by the next poll. Hide closes both without a report.
+  virtual bool ShowPaletteTool(const PaletteToolSettings&) { return false; }
+  virtual PaletteToolState PollPaletteTool() { return {}; }
+  virtual bool ShowGradationTool(const GradationToolSettings&) { return false; }
+  virtual GradationToolState PollGradationTool() { return {}; }
+  virtual void HideColorTools() {}
 };
 
 }  // namespace qzt

@@ -17,6 +17,8 @@
 #include "shell/DesktopTexts.h"
 #include "shell/PaintTools.h"
 #include "shell/SplashForm.h"
+#include "shell/dialogs/GradationDialog.h"
+#include "shell/dialogs/PaletteDialog.h"
 #include "shell/StatusPanels.h"
 
 namespace qzt::shell {
@@ -174,5 +176,28 @@ void QtHost::ClientSize(int& width, int& height) const {
 }
 
 void QtHost::Report(std::string_view line) { std::cout << line << std::endl; }
+
+// ---------------------------------------------------------------- the colour tools
+
+bool QtHost::ShowPaletteTool(const PaletteToolSettings& settings) {
+  if (!palette_) palette_ = std::make_unique<PaletteDialog>(&form_);
+  return palette_->ShowWith(settings);
+}
+
+PaletteToolState QtHost::PollPaletteTool() { return palette_ ? palette_->Poll() : PaletteToolState{}; }
+
+bool QtHost::ShowGradationTool(const GradationToolSettings& settings) {
+  if (!gradation_) gradation_ = std::make_unique<GradationDialog>(&form_);
+  return gradation_->ShowWith(settings);
+}
+
+GradationToolState QtHost::PollGradationTool() {
+  return gradation_ ? gradation_->Poll() : GradationToolState{};
+}
+
+void QtHost::HideColorTools() {
+  if (palette_) palette_->HideQuietly();
+  if (gradation_) gradation_->HideQuietly();
+}
 
 }  // namespace qzt::shell

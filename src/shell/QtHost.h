@@ -11,6 +11,8 @@
 namespace qzt::shell {
 
 class SplashForm;
+class PaletteDialog;
+class GradationDialog;
 
 class QtHost final : public AppHost {
  public:
@@ -36,6 +38,11 @@ class QtHost final : public AppHost {
   int DesktopWidth() const override;
   void ScreenLookChanged() override { form_.LookChanged(); }
   void WallpaperChanged(const std::string& path) override { form_.SetWallpaper(path); }
+  bool ShowPaletteTool(const PaletteToolSettings& settings) override;
+  PaletteToolState PollPaletteTool() override;
+  bool ShowGradationTool(const GradationToolSettings& settings) override;
+  GradationToolState PollGradationTool() override;
+  void HideColorTools() override;
   // StatusBar
   void ShowMessage(std::string_view text) override;
   void Beep(BeepSound sound) override;
@@ -61,6 +68,9 @@ class QtHost final : public AppHost {
   MainForm form_;
   QtDialogs dialogs_;
   std::unique_ptr<SplashForm> splash_;
+  // The scene editor's colour tools, made when first shown.
+  std::unique_ptr<PaletteDialog> palette_;
+  std::unique_ptr<GradationDialog> gradation_;
   Application* app_ = nullptr;
 };
 

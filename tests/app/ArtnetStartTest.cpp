@@ -1,9 +1,15 @@
 // The program's start of the Art-Net node in the test run's private network namespace,
 // whose only interface is loopback: there is no 2.x.x.x address and nothing sent to
 // 2.255.255.255 can leave (the node never routes).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <sstream>
 
@@ -11,6 +17,7 @@
 #include "app/Application.h"
 #include "app/ArtnetReport.h"
 #include "app/HeadlessHost.h"
+#include "io/ArtnetPackets.h"
 #include "io/ArtnetTestNetwork.h"
 #include "util/IniFile.h"
 
@@ -94,6 +101,34 @@ TEST_F(ArtnetStart, AReachableExplicitDestinationStartsQuietly) {
   for (int i = 0; i < 3; ++i) app_->Tick();
   EXPECT_EQ(Output().find("Art-Net"), std::string::npos) << Output();
   EXPECT_NE(Output().find("status[1]: NET:--/"), std::string::npos) << Output();
+}
+
+// The scene editor's capture asks the engine whether the input port receives.
+TEST_F(ArtnetStart, TheEngineKnowsWhenTheInputPortReceives) {
+  Start({{"ArtnetDestination", "127.255.255.255"}});
+  ASSERT_TRUE(app_->Artnet()->SocketReady());
+  Engine& engine = app_->EngineRef();
+  EXPECT_FALSE(engine.InputReceived());
+
+  ArtDmxPacket packet = MakeArtDmx(static_cast<uint32_t>(kDefaultRxUniverse));
+  ArtDmxData(packet)[0] = 200;
+  const int sock = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(6454);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  LevelFrame input{};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    ::sendto(sock, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a frame of the node's loop
+    engine.CopyLevels(Engine::LevelSource::Input, input);
+    if (engine.InputReceived() && input[0] == 200) break;
+  }
+  ::close(sock);
+  EXPECT_TRUE(engine.InputReceived());
+  EXPECT_EQ(input[0], 200);
 }
 
 TEST(ArtnetReport, NetStatusAndLogLineFollowTheNodesHealth) {

@@ -14,6 +14,7 @@ namespace {
 
 class RecordingActions : public MainMenuActions {
  public:
+  void OpenSceneEditor() override { opened.push_back(1001); }
   void OpenRunScreen(int clock) override { opened.push_back(clock); }
   void OpenTimeTableRunScreen() override { opened.push_back(8); }
   void OpenEventResponseScreen() override { opened.push_back(100); }
@@ -77,7 +78,8 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   EXPECT_EQ(Press(vk::F4), handler::None);
   EXPECT_EQ(Press(vk::F3), handler::None);
   EXPECT_EQ(Press(vk::F2), handler::None);
-  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000, 2}));
+  EXPECT_EQ(Press(vk::F1), handler::None);
+  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000, 2, 1001}));
   EXPECT_EQ(Press(vk::F9), -102);
   EXPECT_EQ(Press(vk::F10), handler::MainMenuPage3);
   EXPECT_EQ(Press(vk::F12), handler::Quit);
@@ -89,7 +91,7 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   Press(vk::F2);
   Press(vk::F3);
   Press(vk::F4);
-  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000, 2, 100, 300, 301, 302}));
+  EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000, 2, 1001, 100, 300, 301, 302}));
   EXPECT_EQ(Press(vk::Escape), handler::MainMenuPage1);
   menu.InstallPage(3);
   Press(vk::F11);
@@ -114,7 +116,6 @@ TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
     int key;
   };
   const Case cases[] = {
-      {1, vk::F1},                                         // scene editor
       {2, vk::F1},                                         // system settings
       {3, vk::F3}, {3, vk::F4}, {3, vk::F5},               // sound, DMX recordings, time code
   };

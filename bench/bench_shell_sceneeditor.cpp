@@ -1,0 +1,167 @@
+// The scene editor at the largest font a 1920-pixel desktop allows: opening it on a scene
+// (blackout, window, grid and the scene on part A), and one key followed by the tick's
+// redraw and a full repaint of the character screen.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/CueActions.h"
+#include "engine/CueRunner.h"
+#include "engine/Engine.h"
+#include "engine/TimeTableSchedule.h"
+#include "screens/ScreenContext.h"
+#include "screens/editors/SceneEditor.h"
+#include "shell/CellPainter.h"
+#include "showdata/DataSetFiles.h"
+#include "showdata/EnvironmentData.h"
+#include "showdata/ShowData.h"
+#include "ui/ChScreen.h"
+#include "ui/ChWindow.h"
+#include "ui/ScreenGeometry.h"
+
+namespace {
+
+using namespace qzt;
+
+constexpr int kDesktopWidth = 1920;
+
+class StillClock : public EngineClock {
+ public:
+  int64_t MonotonicMs() override { return 1000; }
+  int64_t LocalWallMs() override { return 0; }
+};
+
+class NoDesktop : public ScreenServices {
+ public:
+  class NoDialogs : public Dialogs {
+   public:
+    LineInputResult AskLine(const LineInputRequest&) override { return {}; }
+    int MessageBox(MessageBoxKind, std::string_view, std::string_view) override { return kMessageBoxNo; }
+    void ShowError(std::string_view, std::string_view) override {}
+    void ShowWarning(std::string_view, std::string_view) override {}
+    void ShowInfo(std::string_view, std::string_view) override {}
+    bool AskYesNo(std::string_view, std::string_view) override { return false; }
+  };
+  Dialogs& Ask() override { return dialogs_; }
+  int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
+  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::string> ChooseFolder(std::string_view, const std::string&) override {
+    return {};
+  }
+  std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
+  std::optional<std::string> AskText(std::string_view, std::string_view) override { return {}; }
+  void OpenHelp(int) override {}
+  void OpenWithEditor(const std::string&, const std::string&) override {}
+  int DesktopWidth() const override { return kDesktopWidth; }
+  void ScreenLookChanged() override {}
+  void WallpaperChanged(const std::string&) override {}
+
+ private:
+  NoDialogs dialogs_;
+};
+
+std::string MakeFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qzt-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return "/tmp/";
+  return pattern + "/";
+}
+
+// The editor wired as the application wires it, on a scene with every level in use.
+struct EditorBench {
+  EditorBench()
+      : folder(MakeFolder()),
+        data(std::make_unique<ShowData>()),
+        env(folder, SettingsAccess::ReadOnly),
+        windows(screen),
+        mainWindow(windows),
+        engine(*data, mailbox, clock, 3),
+        runner(*data, engine.Parts(), mailbox),
+        cueActions(*data, engine.Parts(), mailbox, CueDevices{}, folder),
+        schedule(*data, mailbox),
+        context{screen, windows, services, *data, env, engine, runner, cueActions, schedule, mailbox},
+        editor(context, nullptr) {
+    const int font = MaxFontSize(kDesktopWidth);
+    screen.SetFontSize(font);
+    screen.Resize(kGridColumns * CellWidth(font), kGridRows * RowHeight(font));
+    mainWindow.Init(nullptr, "", winstyle::Bare, 0, 0, kGridColumns - 1, kGridRows - 4);
+    mainWindow.Open();
+    slot = data->FindOrCreateScene(1);
+    for (int ch = 0; ch < kChannels; ++ch) data->Scenes.Slots[slot].Levels[ch] = static_cast<uint8_t>(ch * 7);
+    SaveScenes(folder, *data);
+  }
+  ~EditorBench() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+
+  std::string folder;
+  std::unique_ptr<ShowData> data;
+  EnvironmentData env;
+  ChScreen screen;
+  ChWindowManager windows;
+  ChWindow mainWindow;
+  NoDesktop services;
+  EngineMailbox mailbox;
+  StillClock clock;
+  Engine engine;
+  CueRunner runner;
+  CueActions cueActions;
+  TimeTableSchedule schedule;
+  ScreenContext context;
+  SceneEditor editor;
+  int slot = 0;
+};
+
+void BM_SceneEditorOpen(benchmark::State& state) {
+  EditorBench b;
+  for (auto _ : state) {
+    b.editor.Open(&b.mainWindow, b.slot);
+    state.PauseTiming();
+    b.editor.Close();  // writes the record back: not part of opening
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SceneEditorOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneEditorKeyAndFullRepaint(benchmark::State& state) {
+  EditorBench b;
+  b.editor.Open(&b.mainWindow, b.slot);
+  const int font = b.screen.FontSize();
+  shell::CellPainter cells(font);
+  QImage image(kGridColumns * CellWidth(font), kGridRows * RowHeight(font), QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    cells.PaintRows(painter, b.screen);  // the glyph cache fills once, as in the program
+  }
+  bool up = true;
+  for (auto _ : state) {
+    b.editor.Key(up ? 'U' : 'D', shift::None);  // the level changes every time
+    up = !up;
+    b.editor.Refresh();
+    QPainter painter(&image);
+    cells.PaintRows(painter, b.screen);
+    painter.end();
+    b.screen.ClearInvalid();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["font"] = font;
+}
+BENCHMARK(BM_SceneEditorKeyAndFullRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
