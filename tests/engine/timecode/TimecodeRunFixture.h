@@ -13,7 +13,7 @@
 
 namespace qzt {
 
-class ManualEngineClock : public EngineClock {
+class TimecodeTestClock : public EngineClock {
  public:
   int64_t MonotonicMs() override { return ms; }
   int64_t LocalWallMs() override { return ms; }
@@ -74,7 +74,7 @@ class TimecodeRunFixture {
     return engine.WithLock([&](Composition&) { return runner.State(); });
   }
 
-  ManualEngineClock clock;
+  TimecodeTestClock clock;
   std::unique_ptr<ShowData> data;
   EngineMailbox mailbox;
   Engine engine;
