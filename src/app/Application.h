@@ -17,6 +17,8 @@
 #include "engine/EngineClock.h"
 #include "engine/Requests.h"
 #include "engine/TimeTableSchedule.h"
+#include "engine/timecode/MtcThread.h"
+#include "engine/timecode/TimecodeUnit.h"
 #include "engine/ClockSetter.h"
 #include "io/ArtnetClock.h"
 #include "io/ArtnetSocket.h"
@@ -27,6 +29,7 @@
 #include "screens/RunScreens.h"
 #include "screens/ScreenContext.h"
 #include "screens/ShowRunScreens.h"
+#include "screens/devices/TimecodeGeneratorScreen.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 #include "ui/ChScreen.h"
@@ -92,6 +95,9 @@ class Application final : private RouterHooks, private MainMenuActions {
   EngineMailbox& Mailbox() { return mailbox_; }
   TArtnetThread* Artnet() { return artnet_.get(); }
   ScreenContext& Context() { return *context_; }
+  TimecodeUnit& Timecode() { return *timecode_; }
+  // Where the MIDI input hands MTC quarter frames.
+  MtcQuarterFrameSink& MtcInput() { return *timecode_; }
 
  private:
   // RouterHooks
@@ -104,12 +110,15 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenRunScreen(int clock) override;
   void OpenTimeTableRunScreen() override;
   void OpenEventResponseScreen() override;
+  bool OpenTimecodeGeneratorScreen() override;
   void RequestQuit() override;
 
   void LoadDataSet();
   // A file that is there but cannot be read: the status line and the log name it and why.
   void ReportUnreadable(const std::string& path, const FileProblem& problem);
   void StartArtnet();
+  void StartTimecode();
+  void StopTimecode();
   void UpdateCaption();
   void HandleProgramEnded();
   void PrepareForRequest(int request);
@@ -142,6 +151,11 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ContactScan> contactScan_;
   std::unique_ptr<ScheduleStep> scheduleStep_;
   std::unique_ptr<ContactScanStep> contactStep_;
+  // Audio streams (LTC, sounds), the MTC sender and time code; the sender and the streams
+  // end before the audio system.
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<TMtcThread> mtcThread_;
+  std::unique_ptr<TimecodeUnit> timecode_;
 
   std::unique_ptr<ChScreen> screen_;
   std::unique_ptr<ChWindowManager> windows_;
@@ -154,6 +168,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ScreenContext> context_;
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<ShowRunScreens> runScreens_;
+  std::unique_ptr<TimecodeGeneratorScreen> timecodeScreen_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -46,6 +46,7 @@ void Application::FormClose() {
                          env_->DataSetIni.ReadInteger(kMidiPortSection, kInDriverKey, 0));
   env_->WriteIntegerBoth(kOscSection, kLocalPortKey,
                          env_->DataSetIni.ReadInteger(kOscSection, kLocalPortKey, kDefaultOscLocalPort));
+  StopTimecode();
   env_->WriteSntpServerList(env_->ReadSntpServerList());
 
   if (artnet_) artnet_->Terminate();
@@ -98,6 +99,11 @@ void Application::OpenTimeTableRunScreen() {
 
 void Application::OpenEventResponseScreen() {
   runScreens_->OpenEventResponseScreen(mainWindow_.get());
+}
+
+bool Application::OpenTimecodeGeneratorScreen() {
+  timecodeScreen_->Open(mainWindow_.get());
+  return true;
 }
 
 }  // namespace qzt

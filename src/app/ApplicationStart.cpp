@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "io/ArtnetAddresses.h"
+#include "io/audio/PortAudioSystem.h"
 #include "showdata/DataSetFiles.h"
 #include "ui/ChWindow.h"
 
@@ -75,6 +76,12 @@ void Application::FormCreate() {
   steps.Contacts = contactStep_.get();
   steps.TimeTables = scheduleStep_.get();
   steps.Runner = runner_.get();
+  // Audio and time code. No MIDI output exists yet: the MTC sender counts its time alone.
+  audio_ = std::make_unique<PortAudioSystem>(ReadAudioSettings(env_->ProgramIni));
+  mtcThread_ = std::make_unique<TMtcThread>(nullptr);
+  timecode_ = std::make_unique<TimecodeUnit>(*engine_, audio_.get(), mtcThread_.get());
+  steps.Timecode = timecode_.get();
+  runner_->SetTimecode(timecode_.get());
   engine_->SetSteps(steps);
   engine_->SetCueActions(cueActions_.get());
 
@@ -85,6 +92,7 @@ void Application::FormCreate() {
   contactScan_->SetNumberedInputs(env_->Env.ExtInputs != 0);
   contactScan_->SetLowSensitivity(env_->Env.InputWidth != 0);
   schedule_->SetAreaNo(env_->AreaNo);
+  StartTimecode();
 
   // Engine reset.
   engine_->SetDebugTime(false, 0.0);
@@ -106,6 +114,7 @@ void Application::FormCreate() {
   mainMenu_ = std::make_unique<MainMenu>(*context_, *mainWindow_, static_cast<MainMenuActions&>(*this));
   mainMenu_->InstallPage(1);
   runScreens_ = std::make_unique<ShowRunScreens>(*context_);
+  timecodeScreen_ = std::make_unique<TimecodeGeneratorScreen>(*context_, *timecode_);
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 
@@ -160,6 +169,27 @@ void Application::ReportUnreadable(const std::string& path, const FileProblem& p
   const std::string text = std::string(kCannotReadFile) + path + " (" + problem.Reason() + ")";
   host_.ShowMessage(text);
   host_.Report(text);
+}
+
+// The MTC sender runs from here to the close; reading and the generator follow the code type
+// of the data set, and again after a reload of its settings.
+void Application::StartTimecode() {
+  mtcThread_->Start();
+  timecode_->Initialise(env_->TimeCodeType);
+  const int genLevel = env_->Env.GenLevel;
+  const int timeUnit = env_->Env.TimeUnit;
+  engine_->WithLock([&](Composition&) {
+    timecode_->SetGenLevel(genLevel);
+    timecode_->SetTimeUnit(timeUnit);
+  });
+  if (!timecode_->AudioError().empty()) host_.Report("time code: " + timecode_->AudioError());
+  env_->ReloadHooks.ReleaseTimeCode = [this] { timecode_->Release(); };
+  env_->ReloadHooks.InitialiseTimeCode = [this](int type) { timecode_->Initialise(type); };
+}
+
+void Application::StopTimecode() {
+  timecode_->Release();
+  mtcThread_->Terminate();
 }
 
 void Application::StartArtnet() {

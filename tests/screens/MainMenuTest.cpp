@@ -17,6 +17,10 @@ class RecordingActions : public MainMenuActions {
   void OpenRunScreen(int clock) override { opened.push_back(clock); }
   void OpenTimeTableRunScreen() override { opened.push_back(8); }
   void OpenEventResponseScreen() override { opened.push_back(100); }
+  bool OpenTimecodeGeneratorScreen() override {
+    opened.push_back(305);
+    return true;
+  }
   void RequestQuit() override {}
   std::vector<int> opened;
 };
@@ -74,6 +78,8 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   EXPECT_EQ(actions.opened.back(), 100);
   EXPECT_EQ(Press(vk::Escape), handler::MainMenuPage1);
   menu.InstallPage(3);
+  Press(vk::F5);
+  EXPECT_EQ(actions.opened.back(), 305);  // the time-code generator
   Press(vk::F11);
   EXPECT_EQ(Press(vk::F12), handler::MainMenuPage1);
   EXPECT_EQ(menuServices.helpContexts, (std::vector<int>{kHelpContents, kHelpSettingsPage, kHelpOtherPage}));
@@ -87,7 +93,7 @@ TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
   const Case cases[] = {
       {1, vk::F1}, {1, vk::F2}, {1, vk::F3}, {1, vk::F4},  // editors
       {2, vk::F1}, {2, vk::F2}, {2, vk::F3}, {2, vk::F4},  // settings, output settings
-      {3, vk::F3}, {3, vk::F4}, {3, vk::F5},               // sound, DMX recordings, time code
+      {3, vk::F3}, {3, vk::F4},                            // sound, DMX recordings
   };
   for (const Case& c : cases) {
     menu.InstallPage(c.page);
