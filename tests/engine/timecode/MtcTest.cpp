@@ -2,6 +2,9 @@
 // schedule and bytes, and a time-code run locked by quarter frames.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "TimecodeRunFixture.h"
@@ -116,6 +119,33 @@ TEST(MtcThreadTest, SendsTwoFramesPerStepWhileRunning) {
   mtc.Execute(268);
   EXPECT_EQ(midi.sysEx.size(), 2u);  // a closed output gets nothing, the time runs on
   EXPECT_EQ(mtc.Digits().Frames, 4);
+}
+
+// The thread itself: it sends while running, nothing while not, and ends on Terminate.
+TEST(MtcThreadTest, ThreadSendsWhileRunningAndEndsOnTerminate) {
+  class CountingMidi : public MidiOutput {
+   public:
+    bool IsOpen() const override { return true; }
+    void SendShort(uint8_t, uint8_t, uint8_t) override {}
+    void SendSysEx(const uint8_t*, std::size_t length) override {
+      if (length == 16) ++sends;
+    }
+    std::atomic<int> sends{0};
+  } midi;
+  TMtcThread mtc(&midi);
+  mtc.Start();
+  mtc.SetTime(1000);
+  mtc.SetRunning(true);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (midi.sends < 3 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(midi.sends.load(), 3);
+  EXPECT_GT(mtc.GetTime(), 1000);
+  mtc.SetRunning(false);
+  mtc.Terminate();
+  const int after = midi.sends;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(midi.sends.load(), after);
 }
 
 TEST(MtcThreadTest, AdvanceCarries) {

@@ -80,5 +80,33 @@ TEST(LtcLoopbackTest, GeneratedCodeLocksARunThatReadsIt) {
   reader.unit.Release();
 }
 
+// Without an audio device the generator plays into the null device, whose clock drives a
+// program run by the generator to its end.
+TEST(LtcLoopbackTest, GeneratorOnTheNullDeviceRunsAProgramToItsEnd) {
+  PortAudioSystem audio(AudioSettings{"null", "", ""});
+  TimecodeRunFixture run(&audio);
+  run.unit.Initialise(TimeCodeSmpte);
+  run.Program({0.2, 0.5});
+  run.engine.WithLock([&](Composition&) {
+    CueRunnerState& s = run.runner.State();
+    s.Program = 0;
+    s.TopCue = 0;
+    s.EndCue = 1;
+    s.Mode = RunGenOnce;
+    run.runner.Open(ClockTimecode, RunKindTimeTable);
+  });
+  EXPECT_TRUE(run.engine.WithLock([&](Composition&) { return run.unit.GeneratorRunning(); }));
+  auto next = std::chrono::steady_clock::now();
+  for (int cycle = 0; cycle < 200 && !run.mailbox.ProgramEnded.load(); ++cycle) {
+    run.Cycle();
+    next += std::chrono::milliseconds(20);
+    std::this_thread::sleep_until(next);
+  }
+  EXPECT_TRUE(run.mailbox.ProgramEnded.load());
+  EXPECT_EQ(run.Fired(), (std::vector<int>{0, 1}));
+  EXPECT_FALSE(run.engine.WithLock([&](Composition&) { return run.unit.GeneratorRunning(); }));
+  run.unit.Release();
+}
+
 }  // namespace
 }  // namespace qzt
