@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (max != 23 && max != 24 && max != 29) std::abort();
     if (s.TcValid && s.TcTime < 0) std::abort();
     if (reader.Frames().Count() > TcdList::kCapacity) std::abort();
-    // Digits come from 4-bit pieces: frames < 32, seconds and minutes < 64, hours < 32.
+    // Digits come from two 4-bit pieces each (the high piece counts by 16 whole); hours take
+    // one bit of piece 7.
     const TimecodeDigits& d = s.Display;
-    if (d.Frames > 31 || d.Seconds > 63 || d.Minutes > 63 || d.Hours > 31) std::abort();
+    if (d.Frames > 255 || d.Seconds > 255 || d.Minutes > 255 || d.Hours > 31) std::abort();
   }
   return 0;
 }
