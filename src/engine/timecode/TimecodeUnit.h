@@ -45,8 +45,7 @@ class TimecodeUnit final : public TimecodeService,
                            public RunnerTimecode,
                            public MtcQuarterFrameSink {
  public:
-  // `audio` (LTC) and `mtc` (the sender thread) may be null. `timeUnit` is the display
-  // setting whose rate splits a time value into generator frames (0..3).
+  // `audio` (LTC) and `mtc` (the sender thread) may be null.
   TimecodeUnit(Engine& engine, AudioSystem* audio, TMtcThread* mtc);
 
   // --- main thread, engine mutex NOT held ---
@@ -83,7 +82,8 @@ class TimecodeUnit final : public TimecodeService,
   void SetGeneratorDigits(const TimecodeDigits& d);
   void SetGenLevel(int level);
   int GenLevel() const { return genLevel_; }
-  // The display setting whose rate splits times into generator frames (TimeUnit 0..3).
+  // The display setting whose rate splits times into generator frames (TimeUnit 0..3); set
+  // again whenever the setting changes.
   void SetTimeUnit(int timeUnit) { timeUnit_ = timeUnit; }
   int Type() const { return type_; }
   TimecodeView View() const;
