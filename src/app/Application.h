@@ -17,6 +17,8 @@
 #include "engine/EngineClock.h"
 #include "engine/Requests.h"
 #include "engine/TimeTableSchedule.h"
+#include "engine/timecode/MtcThread.h"
+#include "engine/timecode/TimecodeUnit.h"
 #include "engine/ClockSetter.h"
 #include "io/ArtnetClock.h"
 #include "io/ArtnetSocket.h"
@@ -33,6 +35,7 @@
 #include "screens/editors/cue/CueEditor.h"
 #include "screens/editors/ChaseEditor.h"
 #include "screens/datasets/DataSetScreen.h"
+#include "screens/devices/TimecodeGeneratorScreen.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/ShowData.h"
 #include "ui/ChScreen.h"
@@ -103,6 +106,9 @@ class Application final : private RouterHooks, private MainMenuActions {
   TArtnetThread* Artnet() { return artnet_.get(); }
   ScreenContext& Context() { return *context_; }
   SceneEditor* SceneEditorScreen() { return sceneEditor_.get(); }
+  TimecodeUnit& Timecode() { return *timecode_; }
+  // Where the MIDI input hands MTC quarter frames.
+  MtcQuarterFrameSink& MtcInput() { return *timecode_; }
 
  private:
   // RouterHooks
@@ -121,6 +127,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenChaseEditor() override;
   void OpenDataSetManager() override;
   void OpenOutputSettings(OutputTable table) override;
+  bool OpenTimecodeGeneratorScreen() override;
   void RequestQuit() override;
 
   void LoadDataSet();
@@ -131,6 +138,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   // A file that is there but cannot be read: the status line and the log name it and why.
   void ReportUnreadable(const std::string& path, const FileProblem& problem);
   void StartArtnet();
+  void StartTimecode();
+  void StopTimecode();
   void UpdateCaption();
   void HandleProgramEnded();
   void PrepareForRequest(int request);
@@ -163,6 +172,11 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ContactScan> contactScan_;
   std::unique_ptr<ScheduleStep> scheduleStep_;
   std::unique_ptr<ContactScanStep> contactStep_;
+  // Audio streams (LTC, sounds), the MTC sender and time code; the sender and the streams
+  // end before the audio system.
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<TMtcThread> mtcThread_;
+  std::unique_ptr<TimecodeUnit> timecode_;
 
   std::unique_ptr<ChScreen> screen_;
   std::unique_ptr<ChWindowManager> windows_;
@@ -184,6 +198,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<OutputSettingsScreen> outputSettings_;
   ScreenLinks* links_ = nullptr;
   std::unique_ptr<SceneEditor> sceneEditor_;
+  std::unique_ptr<TimecodeGeneratorScreen> timecodeScreen_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

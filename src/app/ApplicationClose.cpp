@@ -53,6 +53,7 @@ void Application::FormClose() {
                          env_->DataSetIni.ReadInteger(kMidiPortSection, kInDriverKey, 0));
   env_->WriteIntegerBoth(kOscSection, kLocalPortKey,
                          env_->DataSetIni.ReadInteger(kOscSection, kLocalPortKey, kDefaultOscLocalPort));
+  StopTimecode();
   env_->WriteSntpServerList(env_->ReadSntpServerList());
 
   if (artnet_) artnet_->Terminate();
@@ -123,6 +124,11 @@ void Application::OpenDataSetManager() { dataSets_->Open(mainWindow_.get(), Data
 
 void Application::OpenOutputSettings(OutputTable table) {
   outputSettings_->Open(mainWindow_.get(), table);
+}
+
+bool Application::OpenTimecodeGeneratorScreen() {
+  timecodeScreen_->Open(mainWindow_.get());
+  return true;
 }
 
 }  // namespace qzt

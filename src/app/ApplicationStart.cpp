@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "io/ArtnetAddresses.h"
+#include "io/audio/PortAudioSystem.h"
 #include "showdata/DataSetFiles.h"
 #include "ui/ChWindow.h"
 
@@ -75,12 +76,19 @@ void Application::FormCreate() {
   steps.Contacts = contactStep_.get();
   steps.TimeTables = scheduleStep_.get();
   steps.Runner = runner_.get();
+  // Audio and time code. No MIDI output exists yet: the MTC sender counts its time alone.
+  audio_ = std::make_unique<PortAudioSystem>(ReadAudioSettings(env_->ProgramIni));
+  mtcThread_ = std::make_unique<TMtcThread>(nullptr);
+  timecode_ = std::make_unique<TimecodeUnit>(*engine_, audio_.get(), mtcThread_.get());
+  steps.Timecode = timecode_.get();
+  runner_->SetTimecode(timecode_.get());
   engine_->SetSteps(steps);
   engine_->SetCueActions(cueActions_.get());
 
   LoadDataSet();
 
   ApplyDataSetSettings();
+  StartTimecode();
 
   // Engine reset.
   engine_->SetDebugTime(false, 0.0);
@@ -109,6 +117,7 @@ void Application::FormCreate() {
   outputSettings_ = std::make_unique<OutputSettingsScreen>(*context_);
   dataSets_->afterLoad = [this](const LoadAllResult& result) { DataSetLoaded(result); };
   sceneEditor_ = std::make_unique<SceneEditor>(*context_, links_);
+  timecodeScreen_ = std::make_unique<TimecodeGeneratorScreen>(*context_, *timecode_);
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 
@@ -185,6 +194,27 @@ void Application::ReportUnreadable(const std::string& path, const FileProblem& p
   const std::string text = std::string(kCannotReadFile) + path + " (" + problem.Reason() + ")";
   host_.ShowMessage(text);
   host_.Report(text);
+}
+
+// The MTC sender runs from here to the close; reading and the generator follow the code type
+// of the data set, and again after a reload of its settings.
+void Application::StartTimecode() {
+  mtcThread_->Start();
+  timecode_->Initialise(env_->TimeCodeType);
+  const int genLevel = env_->Env.GenLevel;
+  const int timeUnit = env_->Env.TimeUnit;
+  engine_->WithLock([&](Composition&) {
+    timecode_->SetGenLevel(genLevel);
+    timecode_->SetTimeUnit(timeUnit);
+  });
+  if (!timecode_->AudioError().empty()) host_.Report("time code: " + timecode_->AudioError());
+  env_->ReloadHooks.ReleaseTimeCode = [this] { timecode_->Release(); };
+  env_->ReloadHooks.InitialiseTimeCode = [this](int type) { timecode_->Initialise(type); };
+}
+
+void Application::StopTimecode() {
+  timecode_->Release();
+  mtcThread_->Terminate();
 }
 
 void Application::StartArtnet() {

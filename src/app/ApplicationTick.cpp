@@ -72,6 +72,7 @@ void Application::UpdateCaption() {
 void Application::HandleProgramEnded() {
   if (!mailbox_.ProgramEnded.load()) return;
   engine_->WithLock([&](Composition&) {
+    timecode_->StopGenerator();  // MTC: the sender stops too
     CueRunnerState& s = runner_->State();
     int post = RequestNone;
     if (s.Kind == RunKindTimeTable || s.Kind == RunKindRemote)

@@ -231,8 +231,10 @@ int MainMenu::Page3Key(int key) {
       break;
     case vk::F3:  // sound file management
     case vk::F4:  // DMX recording management
-    case vk::F5:  // time-code generator
       return NotBuiltYet();
+    case vk::F5:
+      if (!actions_.OpenTimecodeGeneratorScreen()) return NotBuiltYet();
+      break;
     case vk::F11:
       ctx_.services.OpenHelp(kHelpOtherPage);
       return handler::None;

@@ -22,6 +22,8 @@ class MainMenuActions {
   virtual void OpenChaseEditor() = 0;  // page 1 F2
   virtual void OpenDataSetManager() = 0;  // data menu "データの保存/読み込み..."
   virtual void OpenOutputSettings(OutputTable table) = 0;  // page 2 F2, F3, F4
+  // Page 3 F5; false when the program has none.
+  virtual bool OpenTimecodeGeneratorScreen() { return false; }
   virtual void RequestQuit() = 0;
 };
 

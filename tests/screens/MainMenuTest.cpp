@@ -23,6 +23,10 @@ class RecordingActions : public MainMenuActions {
   void OpenChaseEditor() override { opened.push_back(2); }
   void OpenDataSetManager() override { opened.push_back(200); }
   void OpenOutputSettings(OutputTable table) override { opened.push_back(300 + static_cast<int>(table)); }
+  bool OpenTimecodeGeneratorScreen() override {
+    opened.push_back(305);
+    return true;
+  }
   void RequestQuit() override {}
   std::vector<int> opened;
 };
@@ -94,6 +98,8 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   EXPECT_EQ(actions.opened, (std::vector<int>{1, 3, 8, 4, 3000, 2, 1001, 100, 300, 301, 302}));
   EXPECT_EQ(Press(vk::Escape), handler::MainMenuPage1);
   menu.InstallPage(3);
+  Press(vk::F5);
+  EXPECT_EQ(actions.opened.back(), 305);  // the time-code generator
   Press(vk::F11);
   EXPECT_EQ(Press(vk::F12), handler::MainMenuPage1);
   EXPECT_EQ(menuServices.helpContexts, (std::vector<int>{kHelpContents, kHelpSettingsPage, kHelpOtherPage}));
@@ -117,7 +123,7 @@ TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
   };
   const Case cases[] = {
       {2, vk::F1},                                         // system settings
-      {3, vk::F3}, {3, vk::F4}, {3, vk::F5},               // sound, DMX recordings, time code
+      {3, vk::F3}, {3, vk::F4},                            // sound, DMX recordings
   };
   for (const Case& c : cases) {
     menu.InstallPage(c.page);
