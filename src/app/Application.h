@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/AppHost.h"
+#include "app/DeviceBundle.h"
 #include "app/EngineAdapters.h"
 #include "engine/ContactScan.h"
 #include "engine/CueActions.h"
@@ -92,6 +93,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   EngineMailbox& Mailbox() { return mailbox_; }
   TArtnetThread* Artnet() { return artnet_.get(); }
   ScreenContext& Context() { return *context_; }
+  Devices& VenueDevices() { return *devices_; }
 
  private:
   // RouterHooks
@@ -134,6 +136,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   SystemEngineClock engineClock_;
   std::unique_ptr<Engine> engine_;
   SoundRequests soundRequests_;
+  std::unique_ptr<Devices> devices_;
   std::unique_ptr<CueRunner> runner_;
   std::unique_ptr<CueActions> cueActions_;
   std::unique_ptr<CueActionInhibits> inhibits_;

@@ -56,7 +56,8 @@ void Application::FormCreate() {
   // The engine and what it drives; the cycle runs once the Art-Net node starts.
   engine_ = std::make_unique<Engine>(*data_, mailbox_, engineClock_, env_->ChasePartCount());
   runner_ = std::make_unique<CueRunner>(*data_, engine_->Parts(), mailbox_);
-  CueDevices devices;
+  devices_ = MakeDevices(*env_);
+  CueDevices devices = devices_->ForCues();
   devices.Sound = &soundRequests_;
   devices.Runner = runner_.get();
   cueActions_ = std::make_unique<CueActions>(*data_, engine_->Parts(), mailbox_, devices,
@@ -107,7 +108,9 @@ void Application::FormCreate() {
   mainMenu_->InstallPage(1);
   runScreens_ = std::make_unique<ShowRunScreens>(*context_);
 
+  for (const std::string& line : ReopenSerialPorts(*devices_, env_->Env)) host_.Report(line);
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
+  env_->ReloadHooks.SetClearRxData = [this](bool on) { clearRxData_ = on; };
 
   if (options_.StartArtnet) StartArtnet();
   host_.SetSplashLabel("");

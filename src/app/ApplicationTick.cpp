@@ -326,6 +326,8 @@ void Application::UpdateStatusPanels() {
     if (!(failure == reportedNetFailure_) && !failure.ok()) host_.Report(ArtnetFailureLine(health));
     reportedNetFailure_ = failure;
   }
+  devices.OpenSerialPorts = devices_->Serial.OpenPortCount();
+  devices_->Serial.Service(clearRxData_);
   OutputStatus output;
   output.Hold = engine_->OutputHold();
   output.AcceptTimer = mailbox_.AcceptTimer;

@@ -1,0 +1,33 @@
+#include "app/DeviceBundle.h"
+
+#include <cstring>
+
+namespace qzt {
+
+CueDevices Devices::ForCues() {
+  CueDevices cue;
+  cue.Serial = &Serial;
+  return cue;
+}
+
+std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env) {
+  auto devices = std::make_unique<Devices>();
+  for (int port = 1; port <= kSerialPorts; ++port) {
+    devices->Serial.SetDevicePath(
+        port, env.ProgramIni.ReadString(kComPortSection,
+                                        kSerialDeviceKeyPrefix + std::to_string(port),
+                                        DefaultSerialDevicePath(port)));
+  }
+  return devices;
+}
+
+std::vector<std::string> ReopenSerialPorts(Devices& devices, const EnvRecord& env) {
+  // The record is packed: its arrays are copied out before use.
+  int16_t a[kSerialPorts], b[kSerialPorts];
+  std::memcpy(a, reinterpret_cast<const char*>(&env) + offsetof(EnvRecord, ComParamA), sizeof a);
+  std::memcpy(b, reinterpret_cast<const char*>(&env) + offsetof(EnvRecord, ComParamB), sizeof b);
+  devices.Serial.ReopenSerialPorts(a, b);
+  return devices.Serial.TakeNewFailures();
+}
+
+}  // namespace qzt
