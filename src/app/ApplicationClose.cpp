@@ -50,6 +50,7 @@ void Application::FormClose() {
   env_->WriteSntpServerList(env_->ReadSntpServerList());
 
   if (artnet_) artnet_->Terminate();
+  devices_->Contacts.CloseContactCard();
 
   WindowPlacement placement;
   if (host_.GetPlacement(placement)) {

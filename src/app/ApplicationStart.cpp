@@ -69,7 +69,8 @@ void Application::FormCreate() {
   runner_->SetOutputs(runnerOutputs_.get());
   schedule_ = std::make_unique<TimeTableSchedule>(*data_, mailbox_);
   runner_->SetAnnualModeSource([this] { return schedule_->AutoRun(); });
-  contactScan_ = std::make_unique<ContactScan>(data_->Events, mailbox_, nullptr, inhibits_.get());
+  contactScan_ = std::make_unique<ContactScan>(data_->Events, mailbox_, &devices_->Contacts,
+                                               inhibits_.get());
   scheduleStep_ = std::make_unique<ScheduleStep>(*schedule_, *runner_);
   contactStep_ = std::make_unique<ContactScanStep>(*contactScan_, *runner_);
   EngineStepSet steps;
@@ -87,7 +88,9 @@ void Application::FormCreate() {
   contactScan_->SetLowSensitivity(env_->Env.InputWidth != 0);
   schedule_->SetAreaNo(env_->AreaNo);
 
-  // Engine reset.
+  // Engine reset, with the contact card open.
+  devices_->Contacts.OpenContactCard(devices_->ContactSettings);
+  if (!devices_->Contacts.LastError().empty()) host_.Report(devices_->Contacts.LastError());
   engine_->SetDebugTime(false, 0.0);
   engine_->Blackout();
 

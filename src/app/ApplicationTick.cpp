@@ -328,6 +328,8 @@ void Application::UpdateStatusPanels() {
   }
   devices.OpenSerialPorts = devices_->Serial.OpenPortCount();
   devices_->Serial.Service(clearRxData_);
+  devices.Card = devices_->Contacts.ShortName();
+  devices_->Contacts.Service();
   OutputStatus output;
   output.Hold = engine_->OutputHold();
   output.AcceptTimer = mailbox_.AcceptTimer;

@@ -7,6 +7,7 @@ namespace qzt {
 CueDevices Devices::ForCues() {
   CueDevices cue;
   cue.Serial = &Serial;
+  cue.Contacts = &Contacts;
   return cue;
 }
 
@@ -18,6 +19,14 @@ std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env) {
                                         kSerialDeviceKeyPrefix + std::to_string(port),
                                         DefaultSerialDevicePath(port)));
   }
+  ContactCardSettings& c = devices->ContactSettings;
+  const IniFile& ini = env.ProgramIni;
+  c.Card = ini.ReadString(kContactSection, "Card", c.Card);
+  c.GpioChip = ini.ReadString(kContactSection, "GpioChip", c.GpioChip);
+  c.GpioInputs = ParseLineList(ini.ReadString(kContactSection, "GpioInputs", "0,1,2,3,4,5,6,7"));
+  c.GpioOutputs =
+      ParseLineList(ini.ReadString(kContactSection, "GpioOutputs", "8,9,10,11,12,13,14,15"));
+  c.ProgramFolder = env.DataFolder;
   return devices;
 }
 

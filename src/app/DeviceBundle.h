@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Devices.h"
+#include "io/contact/ContactCardDevice.h"
 #include "io/serial/SerialPortSet.h"
 #include "showdata/EnvironmentData.h"
 
@@ -15,8 +16,13 @@ namespace qzt {
 // QZT.INI [ComPort] Device1 .. Device8: the terminal device of each port.
 inline constexpr const char* kSerialDeviceKeyPrefix = "Device";
 
+// QZT.INI [Contact]: Card (auto, gpio, virtual, none), GpioChip, GpioInputs, GpioOutputs.
+inline constexpr const char* kContactSection = "Contact";
+
 struct Devices {
   SerialPortSet Serial;
+  ContactCardDevice Contacts;
+  ContactCardSettings ContactSettings;
 
   // The members the cue actions drive (MIDI, sound and the runner are the app's to add).
   CueDevices ForCues();
