@@ -10,6 +10,7 @@
 
 #include "app/AppHost.h"
 #include "app/DeviceBundle.h"
+#include "app/SntpClockAdjuster.h"
 #include "app/EngineAdapters.h"
 #include "engine/ContactScan.h"
 #include "engine/CueActions.h"
@@ -37,14 +38,6 @@
 namespace qzt {
 
 inline constexpr const char* kProductName = "Morvath/QZT";
-
-// Sets the computer's clock from the SNTP servers of the settings; returns the result text
-// for the status line.
-class SntpClockAdjuster {
- public:
-  virtual ~SntpClockAdjuster() = default;
-  virtual std::string AdjustClockFromServers() = 0;
-};
 
 struct AppOptions {
   std::string ProgramFolder;   // with a trailing '/'

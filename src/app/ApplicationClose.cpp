@@ -47,7 +47,7 @@ void Application::FormClose() {
                          env_->DataSetIni.ReadInteger(kMidiPortSection, kInDriverKey, 0));
   env_->WriteIntegerBoth(kOscSection, kLocalPortKey,
                          env_->DataSetIni.ReadInteger(kOscSection, kLocalPortKey, kDefaultOscLocalPort));
-  env_->WriteSntpServerList(env_->ReadSntpServerList());
+  if (!SaveSntpSettings(*devices_, *env_)) host_.Report("保存に失敗しました: " + env_->DataFolder + kSntpLogFileName);
 
   if (artnet_) artnet_->Terminate();
   devices_->Contacts.CloseContactCard();

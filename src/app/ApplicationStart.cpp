@@ -56,7 +56,11 @@ void Application::FormCreate() {
   // The engine and what it drives; the cycle runs once the Art-Net node starts.
   engine_ = std::make_unique<Engine>(*data_, mailbox_, engineClock_, env_->ChasePartCount());
   runner_ = std::make_unique<CueRunner>(*data_, engine_->Parts(), mailbox_);
-  devices_ = MakeDevices(*env_);
+  devices_ = MakeDevices(*env_, options_.DryRunClock);
+  sntp_ = devices_->SntpAdjuster.get();
+  env_->ReloadHooks.SetSntpServers = [this](const std::vector<std::string>& servers) {
+    devices_->Sntp->SetServers(servers);
+  };
   CueDevices devices = devices_->ForCues();
   devices.Sound = &soundRequests_;
   devices.Runner = runner_.get();

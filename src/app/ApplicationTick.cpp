@@ -53,6 +53,10 @@ void Application::Tick() {
     mailbox_.RunnerRequest.compare_exchange_strong(request, RequestNone);
   }
   RetryCommandPost();
+  if (std::string sntpResult; sntp_ && sntp_->TakeFinishedResult(sntpResult)) {
+    screen_->ShowStatus(sntpResult);
+    host_.Report("clock correction: " + sntpResult);
+  }
 
   RunStartupDisplay();
   UpdateStatusPanels();

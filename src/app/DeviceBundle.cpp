@@ -2,7 +2,38 @@
 
 #include <cstring>
 
+#include "io/SystemClockSetter.h"
+#include "util/FileIo.h"
+
 namespace qzt {
+namespace {
+
+// A dry run reports what it would set and leaves the clock alone.
+class DryRunClockSetter final : public ClockSetter {
+ public:
+  bool SetSystemTime(std::chrono::system_clock::time_point) override { return true; }
+  std::string LastError() const override { return ""; }
+};
+
+class WorkerSntpAdjuster final : public SntpClockAdjuster {
+ public:
+  WorkerSntpAdjuster(SntpAdjustWorker& worker, bool dryRun) : worker_(worker), dryRun_(dryRun) {}
+  std::string AdjustClockFromServers() override {
+    worker_.Start();  // one already running answers for this request too
+    return "";
+  }
+  bool TakeFinishedResult(std::string& text) override {
+    if (!worker_.TakeResult(text)) return false;
+    if (dryRun_) text += " (dry run: clock unchanged)";
+    return true;
+  }
+
+ private:
+  SntpAdjustWorker& worker_;
+  bool dryRun_;
+};
+
+}  // namespace
 
 CueDevices Devices::ForCues() {
   CueDevices cue;
@@ -11,8 +42,18 @@ CueDevices Devices::ForCues() {
   return cue;
 }
 
-std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env) {
+std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env, bool dryRunClock) {
   auto devices = std::make_unique<Devices>();
+  if (dryRunClock)
+    devices->SntpClock = std::make_unique<DryRunClockSetter>();
+  else
+    devices->SntpClock = std::make_unique<SystemClockSetter>();
+  devices->Sntp = std::make_unique<SntpClient>(*devices->SntpClock);
+  devices->Sntp->SetServers(env.ReadSntpServerList());
+  if (FileExists(env.DataFolder + kSntpLogFileName))
+    devices->Sntp->LoadLog(env.DataFolder + kSntpLogFileName);
+  devices->SntpWorker = std::make_unique<SntpAdjustWorker>(*devices->Sntp);
+  devices->SntpAdjuster = std::make_unique<WorkerSntpAdjuster>(*devices->SntpWorker, dryRunClock);
   for (int port = 1; port <= kSerialPorts; ++port) {
     devices->Serial.SetDevicePath(
         port, env.ProgramIni.ReadString(kComPortSection,
@@ -28,6 +69,12 @@ std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env) {
       ParseLineList(ini.ReadString(kContactSection, "GpioOutputs", "8,9,10,11,12,13,14,15"));
   c.ProgramFolder = env.DataFolder;
   return devices;
+}
+
+bool SaveSntpSettings(Devices& devices, EnvironmentData& env) {
+  devices.SntpWorker->Join();
+  bool ok = env.WriteSntpServerList(devices.Sntp->Servers());
+  return devices.Sntp->SaveLog(env.DataFolder + kSntpLogFileName) && ok;
 }
 
 std::vector<std::string> ReopenSerialPorts(Devices& devices, const EnvRecord& env) {

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/SntpClockAdjuster.h"
+#include "engine/ClockSetter.h"
 #include "engine/Devices.h"
 #include "io/contact/ContactCardDevice.h"
 #include "io/serial/SerialPortSet.h"
+#include "io/sntp/SntpAdjustWorker.h"
+#include "io/sntp/SntpClient.h"
 #include "showdata/EnvironmentData.h"
 
 namespace qzt {
@@ -23,13 +27,24 @@ struct Devices {
   SerialPortSet Serial;
   ContactCardDevice Contacts;
   ContactCardSettings ContactSettings;
+  // The SNTP client sets the clock through its own setter (a recording one for dry runs);
+  // its adjustments run on the worker's thread.
+  std::unique_ptr<ClockSetter> SntpClock;
+  std::unique_ptr<SntpClient> Sntp;
+  std::unique_ptr<SntpAdjustWorker> SntpWorker;
+  std::unique_ptr<SntpClockAdjuster> SntpAdjuster;
 
   // The members the cue actions drive (MIDI, sound and the runner are the app's to add).
   CueDevices ForCues();
 };
 
-// Reads the device settings; opens nothing.
-std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env);
+// Reads the device settings and fills the SNTP server list and log; opens nothing.
+// dryRunClock: the SNTP client's clock settings are only reported.
+std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env, bool dryRunClock);
+
+// At the close: the SNTP server list to both INI files and the log to its file; false when
+// a file was not written.
+bool SaveSntpSettings(Devices& devices, EnvironmentData& env);
 
 // Probes and opens the serial ports with the codes of the ENV record; returns the lines to
 // report for ports that failed for the first time.
