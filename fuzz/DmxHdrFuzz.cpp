@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (problem != DmxHdrProblem::None) return 0;
   const int32_t frames = DmxHdrFramesInFile(header, size);
   if (frames < 0) std::abort();
-  (void)RecorderTimeText(header.FrameCount, header.PeriodMs);
 
   const std::string path = folder.Path("FUZZ.DAT");
   std::ofstream(path, std::ios::binary | std::ios::trunc)

@@ -27,6 +27,7 @@
 #include "screens/CountedServices.h"
 #include "screens/MainMenu.h"
 #include "screens/RunScreens.h"
+#include "screens/devices/RecorderScreen.h"
 #include "screens/ScreenContext.h"
 #include "screens/ShowRunScreens.h"
 #include "showdata/EnvironmentData.h"
@@ -99,6 +100,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenRunScreen(int clock) override;
   void OpenTimeTableRunScreen() override;
   void OpenEventResponseScreen() override;
+  bool OpenRecorderScreen() override;
   void RequestQuit() override;
 
   void LoadDataSet();
@@ -150,6 +152,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ScreenContext> context_;
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<ShowRunScreens> runScreens_;
+  std::unique_ptr<RecorderScreen> recorderScreen_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -102,4 +102,11 @@ void Application::OpenEventResponseScreen() {
   runScreens_->OpenEventResponseScreen(mainWindow_.get());
 }
 
+bool Application::OpenRecorderScreen() {
+  if (!recorderScreen_)
+    recorderScreen_ = std::make_unique<RecorderScreen>(*context_, *devices_->RecorderView);
+  recorderScreen_->Open(windows_->Active());
+  return true;
+}
+
 }  // namespace qzt

@@ -67,7 +67,7 @@ void Application::FormCreate() {
   cueActions_ = std::make_unique<CueActions>(*data_, engine_->Parts(), mailbox_, devices,
                                              env_->DataFolder);
   inhibits_ = std::make_unique<CueActionInhibits>(*cueActions_);
-  runnerOutputs_ = std::make_unique<CueActionOutputs>(*cueActions_);
+  runnerOutputs_ = std::make_unique<CueActionOutputs>(*cueActions_, &devices_->Recorder);
   runner_->SetCueActions(cueActions_.get());
   runner_->SetSoundRequests(&soundRequests_);
   runner_->SetOutputs(runnerOutputs_.get());
@@ -83,6 +83,7 @@ void Application::FormCreate() {
   steps.Runner = runner_.get();
   engine_->SetSteps(steps);
   engine_->SetCueActions(cueActions_.get());
+  engine_->SetRecorder(&devices_->Recorder);
 
   LoadDataSet();
 

@@ -334,6 +334,11 @@ void Application::UpdateStatusPanels() {
   devices_->Serial.Service(clearRxData_);
   devices.Card = devices_->Contacts.ShortName();
   devices_->Contacts.Service();
+  if (recorderScreen_ && recorderScreen_->Window() &&
+      windows_->Active() == recorderScreen_->Window()) {
+    const std::string text = recorderScreen_->PanelText();
+    if (!text.empty()) screen_->ShowStatus(text);
+  }
   OutputStatus output;
   output.Hold = engine_->OutputHold();
   output.AcceptTimer = mailbox_.AcceptTimer;

@@ -33,12 +33,40 @@ class WorkerSntpAdjuster final : public SntpClockAdjuster {
   bool dryRun_;
 };
 
+class DmxRecorderAccess final : public RecorderAccess {
+ public:
+  explicit DmxRecorderAccess(DmxRecorder& r) : r_(r) {}
+  bool Playing() const override { return r_.Playing(); }
+  bool Recording() const override { return r_.Recording(); }
+  bool WaitingForData() const override { return r_.WaitingForData(); }
+  bool Saved() const override { return r_.Saved(); }
+  bool FileOpen() const override { return r_.FileOpen(); }
+  int32_t CurrentFrame() const override { return r_.CurrentFrame(); }
+  int PeriodMs() const override { return r_.PeriodMs(); }
+  void SetWaitingForData(bool waiting) override { r_.SetWaitingForData(waiting); }
+  bool StartRecording(const std::string& path) override { return r_.StartRecording(path); }
+  bool StartPlayback(const std::string& path) override { return r_.StartPlayback(path); }
+  void CloseRecorder() override { r_.CloseRecorder(); }
+  bool CheckFile(const std::string& path, RecorderFileInfo& info) const override {
+    DmxHdrHeader h;
+    if (!DmxRecorder::CheckDmxHdrFile(path, &h, nullptr)) return false;
+    info.FrameSize = h.FrameSize;
+    info.Frames = DmxHdrFramesInFile(h, FileSize(path).value_or(0));
+    return true;
+  }
+  void CopyMonitorFrame(uint8_t out[512]) const override { r_.CopyMonitorFrame(out); }
+
+ private:
+  DmxRecorder& r_;
+};
+
 }  // namespace
 
 CueDevices Devices::ForCues() {
   CueDevices cue;
   cue.Serial = &Serial;
   cue.Contacts = &Contacts;
+  cue.Recorder = &Recorder;
   return cue;
 }
 
@@ -52,6 +80,7 @@ std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env, bool dryRunCloc
   devices->Sntp->SetServers(env.ReadSntpServerList());
   if (FileExists(env.DataFolder + kSntpLogFileName))
     devices->Sntp->LoadLog(env.DataFolder + kSntpLogFileName);
+  devices->RecorderView = std::make_unique<DmxRecorderAccess>(devices->Recorder);
   devices->SntpWorker = std::make_unique<SntpAdjustWorker>(*devices->Sntp);
   devices->SntpAdjuster = std::make_unique<WorkerSntpAdjuster>(*devices->SntpWorker, dryRunClock);
   for (int port = 1; port <= kSerialPorts; ++port) {

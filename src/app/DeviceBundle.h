@@ -10,9 +10,11 @@
 #include "engine/ClockSetter.h"
 #include "engine/Devices.h"
 #include "io/contact/ContactCardDevice.h"
+#include "io/recorder/DmxRecorder.h"
 #include "io/serial/SerialPortSet.h"
 #include "io/sntp/SntpAdjustWorker.h"
 #include "io/sntp/SntpClient.h"
+#include "screens/devices/RecorderAccess.h"
 #include "showdata/EnvironmentData.h"
 
 namespace qzt {
@@ -33,6 +35,10 @@ struct Devices {
   std::unique_ptr<SntpClient> Sntp;
   std::unique_ptr<SntpAdjustWorker> SntpWorker;
   std::unique_ptr<SntpClockAdjuster> SntpAdjuster;
+  // Steps on the engine's frame clock (20 ms).
+  DmxRecorder Recorder;
+  // The recorder as its management screen sees it.
+  std::unique_ptr<RecorderAccess> RecorderView;
 
   // The members the cue actions drive (MIDI, sound and the runner are the app's to add).
   CueDevices ForCues();

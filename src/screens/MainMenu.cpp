@@ -216,8 +216,10 @@ int MainMenu::Page3Key(int key) {
     case vk::F1:
       ShowDataMenu();
       break;
-    case vk::F3:  // sound file management
     case vk::F4:  // DMX recording management
+      if (!actions_.OpenRecorderScreen()) return NotBuiltYet();
+      break;
+    case vk::F3:  // sound file management
     case vk::F5:  // time-code generator
       return NotBuiltYet();
     case vk::F11:

@@ -15,6 +15,8 @@ class MainMenuActions {
   virtual void OpenRunScreen(int clock) = 0;  // page 1 F5, F6, F7: clock source 1, 2, 3
   virtual void OpenTimeTableRunScreen() = 0;  // page 1 F8
   virtual void OpenEventResponseScreen() = 0;  // page 2 F5
+  // Page 3 F4; false when the program has no DMX recorder.
+  virtual bool OpenRecorderScreen() { return false; }
   virtual void RequestQuit() = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "io/recorder/DmxHdrFormat.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace qzt {
@@ -65,16 +64,6 @@ int32_t DmxHdrFramesInFile(const DmxHdrHeader& header, uint64_t fileSize) {
   if (header.FrameCount > 0 && static_cast<uint64_t>(header.FrameCount) <= limit)
     return header.FrameCount;
   return static_cast<int32_t>(limit);
-}
-
-std::string RecorderTimeText(int64_t frames, int periodMs) {
-  const int64_t ms = frames * periodMs;
-  const int64_t s = ms / 1000;
-  const int hundredths = static_cast<int>((ms % 1000) / 10);
-  char text[48];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", static_cast<int>(s / 3600),
-                static_cast<int>(s / 60 - (s / 3600) * 60), static_cast<int>(s % 60), hundredths);
-  return text;
 }
 
 }  // namespace qzt

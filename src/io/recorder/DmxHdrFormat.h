@@ -43,7 +43,4 @@ int32_t PlaybackFrameSize(int32_t stored);
 // present, else every whole frame written (a recording that never closed).
 int32_t DmxHdrFramesInFile(const DmxHdrHeader& header, uint64_t fileSize);
 
-// "hh:mm:ss.cc" of frames x period.
-std::string RecorderTimeText(int64_t frames, int periodMs);
-
 }  // namespace qzt

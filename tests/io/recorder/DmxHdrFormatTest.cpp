@@ -1,4 +1,4 @@
-// The DMXHDR header byte by byte, what a reader refuses, and the recorder's time text.
+// The DMXHDR header byte by byte, what a reader refuses, and the frame counts.
 #include "io/recorder/DmxHdrFormat.h"
 
 #include <gtest/gtest.h>
@@ -63,13 +63,6 @@ TEST(DmxHdrFormat, FrameSizesAndCounts) {
     h.FrameCount = c.count;
     EXPECT_EQ(DmxHdrFramesInFile(h, c.fileSize), c.frames) << c.count << "/" << c.fileSize;
   }
-}
-
-TEST(DmxHdrFormat, TimeText) {
-  EXPECT_EQ(RecorderTimeText(500, 20), "00:00:10.00");
-  EXPECT_EQ(RecorderTimeText(7, 20), "00:00:00.14");
-  EXPECT_EQ(RecorderTimeText(50 * 3725 + 1, 20), "01:02:05.02");
-  EXPECT_EQ(RecorderTimeText(0, 20), "00:00:00.00");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(DmxRecorderTest, RecordsWholeFramesAndPlaysThemBackFrameExact) {
   EXPECT_EQ(h.FrameSize, 512);
   EXPECT_EQ(h.PeriodMs, 20);
   EXPECT_EQ(h.Comment, "opening");
-  EXPECT_EQ(RecorderTimeText(recorder.CurrentFrame(), 20), "00:00:10.00");
+  EXPECT_EQ(recorder.CurrentFrame(), 500);
 
   const std::vector<Frame> shown = PlayAll(path, 1, 1000);
   ASSERT_EQ(shown.size(), 501u);  // the step that finds the end shows the last frame again
