@@ -83,8 +83,9 @@ void DmxRecorder::CloseLocked() {
       h.FrameCount = currentFrame_.load();
       h.PeriodMs = periodMs_;
       const auto image = EncodeDmxHdrHeader(h);
+      // No fsync here: the engine's step waits for this lock. A header lost with the power
+      // still leaves a file that plays every whole frame that reached the disk.
       WriteAllAt(fd_, image.data(), image.size(), 0);
-      ::fsync(fd_);
       saved_.store(true);
     }
     ::close(fd_);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <fstream>
+#include <thread>
 #include <memory>
 
 #include "PseudoTerminal.h"
@@ -211,6 +212,27 @@ TEST_F(SerialPortSetTest, AStalledDeviceNeverBlocksAWriteAndLosesNoQueuedByte) {
   ports.Write(1, big.data(), big.size());
   EXPECT_EQ(ports.QueuedBytes(1), kSerialQueueCapacity);
   EXPECT_GT(ports.DroppedBytes(1), 0u);
+}
+
+TEST_F(SerialPortSetTest, EngineWritesAndTheMainTickMeetOnlyAtThePortLock) {
+  PseudoTerminal& one = Attach(1);
+  codes.A[0] = 16;
+  ports.ReopenSerialPorts(codes.A, codes.B);
+  Bytes sent;
+  for (int i = 0; i < 3000; ++i) sent.push_back(static_cast<uint8_t>(i * 13));
+  std::thread engine([&] {
+    for (std::size_t i = 0; i < sent.size(); i += 10) ports.Write(1, sent.data() + i, 10);
+  });
+  Bytes received;
+  for (int i = 0; i < 400 && received.size() < sent.size(); ++i) {
+    ports.Service(true);  // flushes the queue and drains the input, as the tick does
+    Bytes part = one.ReadAll(5);
+    received.insert(received.end(), part.begin(), part.end());
+  }
+  engine.join();
+  Bytes rest = one.ReadAll(50);
+  received.insert(received.end(), rest.begin(), rest.end());
+  EXPECT_EQ(received, sent);
 }
 
 TEST_F(SerialPortSetTest, ReceivedDataStaysUntilDrained) {
