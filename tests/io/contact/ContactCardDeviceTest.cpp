@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <thread>
 
 #include "TempFolder.h"
@@ -28,11 +29,14 @@ class VirtualCardTest : public ::testing::Test {
   // Sends one command while the main tick serves the card.
   IpcSendResult Send(const std::string& text) {
     IpcSendResult result;
-    std::thread client([&] { result = IpcSend(dir.Path(kVirtualCardSocketName), text); });
-    for (int i = 0; i < 500 && result.Status == IpcSendStatus::NotSent && client.joinable(); ++i) {
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+      result = IpcSend(dir.Path(kVirtualCardSocketName), text);
+      done.store(true);
+    });
+    for (int i = 0; i < 2500 && !done.load(); ++i) {
       card.Service();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      if (result.Text.size()) break;
     }
     client.join();
     return result;
