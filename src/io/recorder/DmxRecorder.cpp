@@ -144,6 +144,8 @@ bool DmxRecorder::Open(const std::string& path, bool forRecording) {
     frameSize_ = PlaybackFrameSize(h.FrameSize);
   }
   fileOpen_.store(true);
+  // The periods count from the next boundary, also when no step ran for a while before.
+  lastTick_ = (NowMs() - startMs_) / static_cast<uint32_t>(periodMs_);
   return true;
 }
 

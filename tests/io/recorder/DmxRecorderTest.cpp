@@ -114,6 +114,16 @@ TEST_F(DmxRecorderTest, LateStepsRecordAndSkipTheMissedPeriods) {
   EXPECT_EQ(Step(), PeerFrame(4));
 }
 
+TEST_F(DmxRecorderTest, APlayStartsAtItsFirstFrameAfterALongIdleTime) {
+  const std::string path = dir.Path("IDLE.DAT");
+  Record(path, 5);
+  now += 60000;  // a minute without steps
+  recorder.SetRepeatCount(1);
+  ASSERT_TRUE(recorder.StartPlayback(path));
+  EXPECT_EQ(Step(), PeerFrame(0));
+  EXPECT_EQ(Step(), PeerFrame(1));
+}
+
 TEST_F(DmxRecorderTest, RepeatCountsPlayTheFileThatOften) {
   const std::string path = dir.Path("LOOP.DAT");
   Record(path, 4);
