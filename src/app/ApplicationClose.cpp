@@ -47,7 +47,9 @@ void Application::FormClose() {
                          env_->DataSetIni.ReadInteger(kMidiPortSection, kInDriverKey, 0));
   env_->WriteIntegerBoth(kOscSection, kLocalPortKey,
                          env_->DataSetIni.ReadInteger(kOscSection, kLocalPortKey, kDefaultOscLocalPort));
-  if (!SaveSntpSettings(*devices_, *env_)) host_.Report("保存に失敗しました: " + env_->DataFolder + kSntpLogFileName);
+  // Waits for an adjustment still asking its servers, so that its line reaches the log.
+  if (!SaveSntpSettings(*devices_, *env_))
+    host_.Report("保存に失敗しました: " + env_->DataFolder + kSntpLogFileName);
 
   if (artnet_) artnet_->Terminate();
   devices_->Contacts.CloseContactCard();
