@@ -206,6 +206,14 @@ bool SntpClient::SntpQuery(const std::string& server) {
   return ok;
 }
 
+std::string SntpClient::SntpTest(const std::string& server) {
+  const bool ok = SntpQuery(server);
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string line = (ok ? lastResult_ : lastError_) + "  " + server;
+  log_.push_back(line);
+  return line;
+}
+
 std::string SntpClient::SntpAdjust() {
   const std::vector<std::string> servers = Servers();
   if (servers.empty()) return SntpErrorText(LocalTm(NowMs()), sntp_text::NoServer);

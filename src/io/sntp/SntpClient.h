@@ -35,6 +35,9 @@ class SntpClient {
   // Tries the servers in order, logs a line per server tried, trims the log; returns the
   // text of the last server tried (or the time and "サーバ未指定" without servers).
   std::string SntpAdjust();
+  // The settings dialog's test of one server: one query, its line appended to the log
+  // (without trimming) and returned.
+  std::string SntpTest(const std::string& server);
 
   std::string LastError() const;
   std::string LastResult() const;

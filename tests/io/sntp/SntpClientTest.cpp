@@ -168,8 +168,13 @@ TEST(SntpAdjustWorker, AdjustsAwayFromTheCallerAndHandsTheTextOnOnce) {
   while (!worker.TakeResult(text)) std::this_thread::sleep_for(milliseconds(10));
   EXPECT_NE(text.find("タイムアウト  127.0.0.3"), std::string::npos) << text;
   EXPECT_FALSE(worker.TakeResult(text));
-  EXPECT_TRUE(worker.Start()) << "the next one may start";
+  // The dialog's test of one server logs its line.
+  ASSERT_TRUE(worker.StartTest(kSilent)) << "the next one may start";
   worker.Join();
+  ASSERT_TRUE(worker.TakeResult(text));
+  EXPECT_NE(text.find("タイムアウト  127.0.0.3"), std::string::npos) << text;
+  EXPECT_EQ(client.Log().size(), 2u);
+  EXPECT_EQ(client.Log().back(), text);
 }
 
 }  // namespace
