@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "app/AppHost.h"
+#include "app/DeviceBundle.h"
+#include "app/SntpClockAdjuster.h"
 #include "app/EngineAdapters.h"
 #include "engine/ContactScan.h"
 #include "engine/CueActions.h"
@@ -27,6 +29,7 @@
 #include "screens/CountedServices.h"
 #include "screens/MainMenu.h"
 #include "screens/RunScreens.h"
+#include "screens/devices/RecorderScreen.h"
 #include "screens/ScreenContext.h"
 #include "screens/ScreenLinks.h"
 #include "screens/editors/SceneEditor.h"
@@ -45,14 +48,6 @@
 namespace qzt {
 
 inline constexpr const char* kProductName = "Morvath/QZT";
-
-// Sets the computer's clock from the SNTP servers of the settings; returns the result text
-// for the status line.
-class SntpClockAdjuster {
- public:
-  virtual ~SntpClockAdjuster() = default;
-  virtual std::string AdjustClockFromServers() = 0;
-};
 
 struct AppOptions {
   std::string ProgramFolder;   // with a trailing '/'
@@ -109,6 +104,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   TimecodeUnit& Timecode() { return *timecode_; }
   // Where the MIDI input hands MTC quarter frames.
   MtcQuarterFrameSink& MtcInput() { return *timecode_; }
+  Devices& VenueDevices() { return *devices_; }
 
  private:
   // RouterHooks
@@ -128,6 +124,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenDataSetManager() override;
   void OpenOutputSettings(OutputTable table) override;
   bool OpenTimecodeGeneratorScreen() override;
+  bool OpenRecorderScreen() override;
   void RequestQuit() override;
 
   void LoadDataSet();
@@ -164,6 +161,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   SystemEngineClock engineClock_;
   std::unique_ptr<Engine> engine_;
   SoundRequests soundRequests_;
+  std::unique_ptr<Devices> devices_;
   std::unique_ptr<CueRunner> runner_;
   std::unique_ptr<CueActions> cueActions_;
   std::unique_ptr<CueActionInhibits> inhibits_;
@@ -199,6 +197,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   ScreenLinks* links_ = nullptr;
   std::unique_ptr<SceneEditor> sceneEditor_;
   std::unique_ptr<TimecodeGeneratorScreen> timecodeScreen_;
+  std::unique_ptr<RecorderScreen> recorderScreen_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -45,6 +45,7 @@ void Application::FormClose() {
   // The cue editor writes the CUE file when it closes; the program may end over it.
   if (cueEditor_ && cueEditor_->IsOpen() && !SaveCues(env_->DataFolder, *data_))
     host_.Report("保存に失敗しました: " + DataFilePath(env_->DataFolder, DataFile::Cue));
+  devices_->Serial.CloseSerialPorts();
 
   env_->WriteBoolBoth(kComPortSection, kClearRxDataKey, clearRxData_);
   env_->WriteIntegerBoth(kMidiPortSection, kOutDriverKey,
@@ -54,9 +55,12 @@ void Application::FormClose() {
   env_->WriteIntegerBoth(kOscSection, kLocalPortKey,
                          env_->DataSetIni.ReadInteger(kOscSection, kLocalPortKey, kDefaultOscLocalPort));
   StopTimecode();
-  env_->WriteSntpServerList(env_->ReadSntpServerList());
+  // Waits for an adjustment still asking its servers, so that its line reaches the log.
+  if (!SaveSntpSettings(*devices_, *env_))
+    host_.Report("保存に失敗しました: " + env_->DataFolder + kSntpLogFileName);
 
   if (artnet_) artnet_->Terminate();
+  devices_->Contacts.CloseContactCard();
 
   WindowPlacement placement;
   if (host_.GetPlacement(placement)) {
@@ -128,6 +132,13 @@ void Application::OpenOutputSettings(OutputTable table) {
 
 bool Application::OpenTimecodeGeneratorScreen() {
   timecodeScreen_->Open(mainWindow_.get());
+  return true;
+}
+
+bool Application::OpenRecorderScreen() {
+  if (!recorderScreen_)
+    recorderScreen_ = std::make_unique<RecorderScreen>(*context_, *devices_->RecorderView);
+  recorderScreen_->Open(windows_->Active());
   return true;
 }
 

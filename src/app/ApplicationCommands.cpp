@@ -135,8 +135,10 @@ void Application::CorrectClockToFullHour() {
   if (env_->UseSNTP) {
     if (sntp_) {
       std::string result = sntp_->AdjustClockFromServers();
-      screen_->ShowStatus(result);
-      host_.Report("clock correction: " + result);
+      if (!result.empty()) {  // else the tick shows it when the servers have answered
+        screen_->ShowStatus(result);
+        host_.Report("clock correction: " + result);
+      }
     } else {
       // Without an SNTP client the clock stays as it is.
       screen_->ShowStatus("SNTPサーバによる時刻修正は使用できません");

@@ -57,19 +57,25 @@ void Application::FormCreate() {
   // The engine and what it drives; the cycle runs once the Art-Net node starts.
   engine_ = std::make_unique<Engine>(*data_, mailbox_, engineClock_, env_->ChasePartCount());
   runner_ = std::make_unique<CueRunner>(*data_, engine_->Parts(), mailbox_);
-  CueDevices devices;
+  devices_ = MakeDevices(*env_, options_.DryRunClock);
+  sntp_ = devices_->SntpAdjuster.get();
+  env_->ReloadHooks.SetSntpServers = [this](const std::vector<std::string>& servers) {
+    devices_->Sntp->SetServers(servers);
+  };
+  CueDevices devices = devices_->ForCues();
   devices.Sound = &soundRequests_;
   devices.Runner = runner_.get();
   cueActions_ = std::make_unique<CueActions>(*data_, engine_->Parts(), mailbox_, devices,
                                              env_->DataFolder);
   inhibits_ = std::make_unique<CueActionInhibits>(*cueActions_);
-  runnerOutputs_ = std::make_unique<CueActionOutputs>(*cueActions_);
+  runnerOutputs_ = std::make_unique<CueActionOutputs>(*cueActions_, &devices_->Recorder);
   runner_->SetCueActions(cueActions_.get());
   runner_->SetSoundRequests(&soundRequests_);
   runner_->SetOutputs(runnerOutputs_.get());
   schedule_ = std::make_unique<TimeTableSchedule>(*data_, mailbox_);
   runner_->SetAnnualModeSource([this] { return schedule_->AutoRun(); });
-  contactScan_ = std::make_unique<ContactScan>(data_->Events, mailbox_, nullptr, inhibits_.get());
+  contactScan_ = std::make_unique<ContactScan>(data_->Events, mailbox_, &devices_->Contacts,
+                                               inhibits_.get());
   scheduleStep_ = std::make_unique<ScheduleStep>(*schedule_, *runner_);
   contactStep_ = std::make_unique<ContactScanStep>(*contactScan_, *runner_);
   EngineStepSet steps;
@@ -84,13 +90,16 @@ void Application::FormCreate() {
   runner_->SetTimecode(timecode_.get());
   engine_->SetSteps(steps);
   engine_->SetCueActions(cueActions_.get());
+  engine_->SetRecorder(&devices_->Recorder);
 
   LoadDataSet();
 
   ApplyDataSetSettings();
   StartTimecode();
 
-  // Engine reset.
+  // Engine reset, with the contact card open.
+  devices_->Contacts.OpenContactCard(devices_->ContactSettings);
+  if (!devices_->Contacts.LastError().empty()) host_.Report(devices_->Contacts.LastError());
   engine_->SetDebugTime(false, 0.0);
   engine_->Blackout();
 
@@ -119,7 +128,9 @@ void Application::FormCreate() {
   sceneEditor_ = std::make_unique<SceneEditor>(*context_, links_);
   timecodeScreen_ = std::make_unique<TimecodeGeneratorScreen>(*context_, *timecode_);
 
+  for (const std::string& line : ReopenSerialPorts(*devices_, env_->Env)) host_.Report(line);
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
+  env_->ReloadHooks.SetClearRxData = [this](bool on) { clearRxData_ = on; };
 
   if (options_.StartArtnet) StartArtnet();
   host_.SetSplashLabel("");

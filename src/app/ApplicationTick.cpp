@@ -53,6 +53,10 @@ void Application::Tick() {
     mailbox_.RunnerRequest.compare_exchange_strong(request, RequestNone);
   }
   RetryCommandPost();
+  if (std::string sntpResult; sntp_ && sntp_->TakeFinishedResult(sntpResult)) {
+    screen_->ShowStatus(sntpResult);
+    host_.Report("clock correction: " + sntpResult);
+  }
 
   RunStartupDisplay();
   UpdateStatusPanels();
@@ -326,6 +330,15 @@ void Application::UpdateStatusPanels() {
     const ArtnetSocketError failure = CurrentArtnetFailure(health);
     if (!(failure == reportedNetFailure_) && !failure.ok()) host_.Report(ArtnetFailureLine(health));
     reportedNetFailure_ = failure;
+  }
+  devices.OpenSerialPorts = devices_->Serial.OpenPortCount();
+  devices_->Serial.Service(clearRxData_);
+  devices.Card = devices_->Contacts.ShortName();
+  devices_->Contacts.Service();
+  if (recorderScreen_ && recorderScreen_->Window() &&
+      windows_->Active() == recorderScreen_->Window()) {
+    const std::string text = recorderScreen_->PanelText();
+    if (!text.empty()) screen_->ShowStatus(text);
   }
   OutputStatus output;
   output.Hold = engine_->OutputHold();

@@ -44,14 +44,17 @@ class CueActionInhibits final : public ContactInhibitFlags {
 // DMX playback report through their own layers once those are wired.
 class CueActionOutputs final : public RunnerOutputs {
  public:
-  explicit CueActionOutputs(const CueActions& actions) : actions_(actions) {}
+  explicit CueActionOutputs(const CueActions& actions,
+                            const DmxRecorderControl* recorder = nullptr)
+      : actions_(actions), recorder_(recorder) {}
   bool SoundsPlaying() const override { return false; }
   bool SyncSoundPosition(int32_t&) const override { return false; }
-  bool RecorderPlaying() const override { return false; }
+  bool RecorderPlaying() const override { return recorder_ && recorder_->IsPlaying(); }
   bool SerialBusy() const override { return actions_.SerialBusy(); }
 
  private:
   const CueActions& actions_;
+  const DmxRecorderControl* recorder_;
 };
 
 }  // namespace qzt

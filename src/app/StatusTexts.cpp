@@ -16,11 +16,7 @@ std::string DeviceStatusText(const DeviceStatus& s) {
   text += s.MidiIn ? "I" : "-";
   text += s.MidiOut ? "O" : "-";
   text += "/ EXT:";
-  switch (s.Card) {
-    case ContactCardKind::Pci: text += "PCI"; break;
-    case ContactCardKind::Usb: text += "USB"; break;
-    case ContactCardKind::None: text += "---"; break;
-  }
+  text += s.Card ? s.Card : "---";
   return text;
 }
 

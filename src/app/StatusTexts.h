@@ -6,14 +6,13 @@ namespace qzt {
 
 // SendFailing: the socket is open but its last send failed ("ER").
 enum class NetState { NotReady, NoNodes, NodesFound, SendFailing };
-enum class ContactCardKind { None, Pci, Usb };
 
 struct DeviceStatus {
   NetState Net = NetState::NotReady;
   int OpenSerialPorts = 0;
   bool MidiIn = false;
   bool MidiOut = false;
-  ContactCardKind Card = ContactCardKind::None;
+  const char* Card = "---";  // the contact card's short name
 };
 
 struct OutputStatus {

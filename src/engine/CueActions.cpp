@@ -308,8 +308,8 @@ void CueActions::BlackoutDevices() {
     }
   }
   if (devices_.Sound != nullptr) devices_.Sound->RequestStopAll();
-  if (devices_.Recorder != nullptr && devices_.Recorder->Exists() &&
-      devices_.Recorder->IsPlaying()) {
+  // Also after a play has ended: its last frame stays on the output until this clears it.
+  if (devices_.Recorder != nullptr && devices_.Recorder->Exists()) {
     devices_.Recorder->StopPlayback();
   }
 }

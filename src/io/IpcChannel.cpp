@@ -82,11 +82,12 @@ bool SameUser(int fd) {
 
 }  // namespace
 
-std::string IpcSocketPath(const std::string& programFolder) {
-  std::string path = programFolder + "QZT.SOCK";
+std::string IpcSocketPath(const std::string& programFolder, std::string_view fileName) {
+  std::string path = programFolder + std::string(fileName);
   if (path.size() <= kMaxSocketPath) return path;
+  const std::string suffix = fileName == "QZT.SOCK" ? std::string() : "-" + std::string(fileName);
   return PrivateFolder() + "/" + std::to_string(std::hash<std::string>{}(programFolder)) +
-         ".sock";
+         suffix + ".sock";
 }
 
 // ---------------------------------------------------------------- server

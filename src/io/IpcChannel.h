@@ -17,7 +17,8 @@ namespace qzt {
 
 // Where the channel of a program folder lives: in the folder itself, or, when that path is
 // too long for a socket, in this user's private folder under $XDG_RUNTIME_DIR (or /tmp).
-std::string IpcSocketPath(const std::string& programFolder);
+// Other channels of the same folder take their own file name.
+std::string IpcSocketPath(const std::string& programFolder, std::string_view fileName = "QZT.SOCK");
 
 // What the program answers one text.
 struct IpcAnswer {

@@ -230,8 +230,10 @@ int MainMenu::Page3Key(int key) {
       ShowDataMenu();
       break;
     case vk::F3:  // sound file management
-    case vk::F4:  // DMX recording management
       return NotBuiltYet();
+    case vk::F4:
+      if (!actions_.OpenRecorderScreen()) return NotBuiltYet();
+      break;
     case vk::F5:
       if (!actions_.OpenTimecodeGeneratorScreen()) return NotBuiltYet();
       break;

@@ -24,6 +24,8 @@ class MainMenuActions {
   virtual void OpenOutputSettings(OutputTable table) = 0;  // page 2 F2, F3, F4
   // Page 3 F5; false when the program has none.
   virtual bool OpenTimecodeGeneratorScreen() { return false; }
+  // Page 3 F4; false when the program has no DMX recorder.
+  virtual bool OpenRecorderScreen() { return false; }
   virtual void RequestQuit() = 0;
 };
 

@@ -40,8 +40,11 @@ class ScreenServices {
   virtual std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) = 0;
   // The desktop's folder browser, starting at `folder`; the chosen folder, nullopt for Cancel.
-  virtual std::optional<std::string> ChooseFolder(std::string_view title,
-                                                  const std::string& folder) = 0;
+  // Without a desktop there is nothing to browse: nullopt.
+  virtual std::optional<std::string> ChooseFolder(std::string_view /*title*/,
+                                                  const std::string& /*folder*/) {
+    return std::nullopt;
+  }
   // Colours as 0x00BBGGRR.
   virtual std::optional<uint32_t> ChooseColor(uint32_t initial) = 0;
   // The system's one-line text query; nullopt for Cancel.

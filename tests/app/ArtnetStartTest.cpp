@@ -155,7 +155,7 @@ TEST(ArtnetReport, NetStatusAndLogLineFollowTheNodesHealth) {
     EXPECT_EQ(NetStateOf(c.health, c.nodes), c.state) << c.what;
     EXPECT_EQ(ArtnetFailureLine(c.health), c.line) << c.what;
   }
-  EXPECT_EQ(DeviceStatusText({NetState::SendFailing, 0, false, false, ContactCardKind::None}),
+  EXPECT_EQ(DeviceStatusText({NetState::SendFailing, 0, false, false, "---"}),
             "NET:ER/ COM:-/ MIDI:--/ EXT:---");
 }
 

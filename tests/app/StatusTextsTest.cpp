@@ -7,10 +7,10 @@ namespace {
 
 TEST(StatusTexts, DevicePanel) {
   EXPECT_EQ(DeviceStatusText({}), "NET:NG/ COM:-/ MIDI:--/ EXT:---");
-  EXPECT_EQ(DeviceStatusText({NetState::NoNodes, 0, false, true, ContactCardKind::None}),
+  EXPECT_EQ(DeviceStatusText({NetState::NoNodes, 0, false, true, "---"}),
             "NET:--/ COM:-/ MIDI:-O/ EXT:---");
-  EXPECT_EQ(DeviceStatusText({NetState::NodesFound, 2, true, true, ContactCardKind::Usb}),
-            "NET:OK/ COM:2/ MIDI:IO/ EXT:USB");
+  EXPECT_EQ(DeviceStatusText({NetState::NodesFound, 2, true, true, "VIRT"}),
+            "NET:OK/ COM:2/ MIDI:IO/ EXT:VIRT");
 }
 
 TEST(StatusTexts, OutputPanel) {

@@ -93,13 +93,14 @@ TEST_F(CueActionTest, TriggerSeparatorPausesSoundsOnlyWhenTheRunFreezes) {
   EXPECT_TRUE(sound.TakePause());
 }
 
-TEST_F(CueActionTest, BlackoutStopsSoundsAndAPlayingRecording) {
+TEST_F(CueActionTest, BlackoutStopsSoundsAndTheRecorder) {
   actions.BlackoutDevices();
   EXPECT_TRUE(sound.TakeStopAll());
-  EXPECT_EQ(recorder.stops, 0);  // nothing was playing
+  // Also with nothing playing: the frame a finished play left on the output goes dark.
+  EXPECT_EQ(recorder.stops, 1);
   Fire(CueTypeDmxPlay, Text("SHOW1.DAT"));
   actions.BlackoutDevices();
-  EXPECT_EQ(recorder.stops, 1);
+  EXPECT_EQ(recorder.stops, 2);
 }
 
 TEST_F(CueActionTest, InertLinesAndBadAddressesTouchNothing) {

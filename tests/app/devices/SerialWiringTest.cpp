@@ -1,0 +1,62 @@
+// The serial ports as the program opens them from its settings, counts them on the status
+// panel, drives them from cues and closes them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TempFolder.h"
+#include "app/Application.h"
+#include "app/HeadlessHost.h"
+#include "io/serial/PseudoTerminal.h"
+#include "util/IniFile.h"
+
+namespace qzt {
+namespace {
+
+TEST(SerialWiringTest, ConfiguredPortIsOpenedCountedDrivenAndClosed) {
+  TempFolder dir;
+  testing::PseudoTerminal pty;
+  {
+    IniFile ini(dir.Path("QZT.INI"));
+    ini.WriteString(kComPortSection, "Device1", pty.Path());
+    for (int port = 2; port <= kSerialPorts; ++port)
+      ini.WriteString(kComPortSection, "Device" + std::to_string(port),
+                      dir.Path("no-tty" + std::to_string(port)));
+  }
+  std::ostringstream out;
+  HeadlessHost host(out);
+  AppOptions options;
+  options.ProgramFolder = dir.path();
+  options.InitIfMissing = true;
+  options.StartArtnet = false;
+  options.DryRunClock = true;
+  Application app(options, host);
+  app.FormCreate();
+  app.FormShow();
+  app.Tick();
+  app.Tick();
+
+  const std::string log = out.str();
+  EXPECT_NE(log.find("/ COM:1/"), std::string::npos) << log;
+  // Every enabled port without a device is named once.
+  for (int port = 2; port <= kSerialPorts; ++port) {
+    const std::string line = "COM" + std::to_string(port) + ": " + dir.Path("no-tty" + std::to_string(port));
+    const auto at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << line;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << line;
+  }
+
+  CueLine& cue = app.Data().Cues.Lines[0][0];
+  cue = CueLine{};
+  cue.Type = CueTypePlayerPlay;
+  cue.Param[0] = 0;  // port 1
+  app.EngineRef().FireCue(0, 0);
+  const std::vector<uint8_t> got = pty.ReadAll();
+  EXPECT_EQ(std::string(got.begin(), got.end()), "PL 1VD\r");
+
+  app.FormClose();
+  EXPECT_FALSE(app.VenueDevices().Serial.IsOpen(1));
+}
+
+}  // namespace
+}  // namespace qzt

@@ -1,0 +1,74 @@
+// The clock-correction response with UseSNTP on: the servers are asked on a worker thread,
+// the tick goes on meanwhile, and the result reaches the status line and the log.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "TempFolder.h"
+#include "app/Application.h"
+#include "app/HeadlessHost.h"
+#include "io/sntp/ChronyServer.h"
+#include "util/FileIo.h"
+#include "util/IniFile.h"
+#include "util/ShiftJis.h"
+
+namespace qzt {
+namespace {
+
+using namespace std::chrono;
+
+TEST(SntpWiring, ClockCorrectionAsksTheServersWithoutHoldingTheTick) {
+  testing::ChronyServer chrony("127.0.0.2");
+  ASSERT_TRUE(chrony.Ready());
+  TempFolder dir;
+  {
+    IniFile ini(dir.Path("QZT.INI"));
+    for (int port = 1; port <= kSerialPorts; ++port)
+      ini.WriteString(kComPortSection, "Device" + std::to_string(port), dir.Path("no-tty"));
+    IniFile dataSet(dir.Path("MRVQDAT.INI"));
+    dataSet.WriteString("General", "AreaNo", "13");
+    dataSet.WriteString(kSntpSection, "ServerList1", "127.0.0.3");  // silent
+    dataSet.WriteString(kSntpSection, "ServerList2", "127.0.0.2");
+    for (int i = 3; i <= 4; ++i) dataSet.WriteString(kSntpSection, "ServerList" + std::to_string(i), "");
+  }
+  std::ostringstream out;
+  HeadlessHost host(out);
+  AppOptions options;
+  options.ProgramFolder = dir.path();
+  options.InitIfMissing = true;
+  options.StartArtnet = false;
+  options.DryRunClock = true;
+  Application app(options, host);
+  app.FormCreate();
+  app.FormShow();
+  EXPECT_EQ(app.VenueDevices().Sntp->Servers(), (std::vector<std::string>{"127.0.0.3", "127.0.0.2"}));
+  app.Context().env.UseSNTP = true;
+  app.Data().Events.Entries[kEventInputOffset].Program = EventTimeCorrection;
+  ASSERT_TRUE(app.HandleCommand("EXSIM0").Taken);
+
+  const auto started = steady_clock::now();
+  app.Tick();  // performs the response
+  EXPECT_LT(steady_clock::now() - started, milliseconds(500)) << "the tick never waits for a server";
+  while (out.str().find("clock correction:") == std::string::npos &&
+         steady_clock::now() - started < seconds(20)) {
+    app.Tick();
+    std::this_thread::sleep_for(milliseconds(60));
+  }
+  const std::string log = out.str();
+  EXPECT_NE(log.find("status: "), std::string::npos);
+  const auto line = log.find("clock correction: ");
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_NE(log.find(" → ", line), std::string::npos) << log;
+  EXPECT_NE(log.find("  127.0.0.2 (dry run: clock unchanged)", line), std::string::npos) << log;
+
+  app.FormClose();
+  const std::string saved = SjisToUtf8(ReadWholeFile(dir.Path("SNTPC.LOG")).value_or(""));
+  EXPECT_NE(saved.find("タイムアウト  127.0.0.3\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("  127.0.0.2\r\n"), std::string::npos) << saved;
+  IniFile dataSet(dir.Path("MRVQDAT.INI"));
+  EXPECT_EQ(dataSet.ReadString(kSntpSection, "ServerList2", ""), "127.0.0.2");
+}
+
+}  // namespace
+}  // namespace qzt
