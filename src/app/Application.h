@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/AppHost.h"
+#include "app/DeviceBundle.h"
 #include "app/EngineAdapters.h"
 #include "engine/ContactScan.h"
 #include "engine/CueActions.h"
@@ -85,6 +86,10 @@ class Application final : private RouterHooks, private MainMenuActions {
   const EnvironmentData& Env() const { return *env_; }
   // The SNTP client; without one a correction by SNTP only says that it is not available.
   void SetSntpAdjuster(SntpClockAdjuster* adjuster) { sntp_ = adjuster; }
+  // Where the MIDI input hands time code quarter frames; null: they are dropped.
+  void SetMtcSink(MtcQuarterFrameSink* sink) {
+    if (devices_) devices_->SetMtcSink(sink);
+  }
 
   // --- for tests ---
   Engine& EngineRef() { return *engine_; }
@@ -92,6 +97,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   EngineMailbox& Mailbox() { return mailbox_; }
   TArtnetThread* Artnet() { return artnet_.get(); }
   ScreenContext& Context() { return *context_; }
+  DeviceBundle* Devices() { return devices_.get(); }
 
  private:
   // RouterHooks
@@ -174,6 +180,9 @@ class Application final : private RouterHooks, private MainMenuActions {
   RowRunParameters backupRun_{};  // the run a time-code response interrupted
   std::string lastPanels_[3];
   std::string captionTitle_;  // the DataTitle bytes the caption shows
+
+  // Last member: its threads (OSC listener, MIDI) end before anything they reach goes.
+  std::unique_ptr<DeviceBundle> devices_;
 };
 
 }  // namespace qzt

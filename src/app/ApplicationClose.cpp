@@ -38,6 +38,7 @@ void Application::FormClose() {
   host_.RepaintForm();
   engine_->SetOutputBusy(true);
   tickEnabled_ = false;
+  devices_->Close();
 
   env_->WriteBoolBoth(kComPortSection, kClearRxDataKey, clearRxData_);
   env_->WriteIntegerBoth(kMidiPortSection, kOutDriverKey,

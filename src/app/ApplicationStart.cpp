@@ -56,7 +56,9 @@ void Application::FormCreate() {
   // The engine and what it drives; the cycle runs once the Art-Net node starts.
   engine_ = std::make_unique<Engine>(*data_, mailbox_, engineClock_, env_->ChasePartCount());
   runner_ = std::make_unique<CueRunner>(*data_, engine_->Parts(), mailbox_);
+  devices_ = std::make_unique<DeviceBundle>(*env_, host_);
   CueDevices devices;
+  devices.Midi = &devices_->Midi();
   devices.Sound = &soundRequests_;
   devices.Runner = runner_.get();
   cueActions_ = std::make_unique<CueActions>(*data_, engine_->Parts(), mailbox_, devices,
@@ -106,6 +108,7 @@ void Application::FormCreate() {
   mainMenu_ = std::make_unique<MainMenu>(*context_, *mainWindow_, static_cast<MainMenuActions&>(*this));
   mainMenu_->InstallPage(1);
   runScreens_ = std::make_unique<ShowRunScreens>(*context_);
+  devices_->Open(DeviceTargets{*data_, *engine_, *runner_, mailbox_, *runScreens_, *windows_});
 
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
 
@@ -222,6 +225,7 @@ void Application::FormShow() {
   tickEnabled_ = true;
   host_.SetTickInterval(tickInterval_);
   host_.PaintCells();
+  devices_->StartOscListener();
 }
 
 }  // namespace qzt

@@ -53,6 +53,7 @@ void Application::Tick() {
     mailbox_.RunnerRequest.compare_exchange_strong(request, RequestNone);
   }
   RetryCommandPost();
+  devices_->Tick();
 
   RunStartupDisplay();
   UpdateStatusPanels();
@@ -326,6 +327,8 @@ void Application::UpdateStatusPanels() {
     if (!(failure == reportedNetFailure_) && !failure.ok()) host_.Report(ArtnetFailureLine(health));
     reportedNetFailure_ = failure;
   }
+  devices.MidiIn = devices_->Midi().InputOpen();
+  devices.MidiOut = devices_->Midi().OutputOpen();
   OutputStatus output;
   output.Hold = engine_->OutputHold();
   output.AcceptTimer = mailbox_.AcceptTimer;
