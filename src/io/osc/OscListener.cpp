@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -66,6 +68,11 @@ void OscListener::Stop() {
 }
 
 void OscListener::Run(SenderNetworks senders) {
+  // Below the frame loop: a flood of datagrams must not take the CPU the 20 ms cycle needs.
+  const int tid = static_cast<int>(::gettid());
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, tid);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, tid, std::min(nice + 5, 19));
   // One byte more than a datagram may have, so that an oversized one is seen as such.
   uint8_t buffer[kOscMaxDatagram + 1];
   for (;;) {
