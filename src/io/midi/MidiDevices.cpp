@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <utility>
 
@@ -15,7 +16,8 @@ namespace qzt {
 namespace {
 
 constexpr std::size_t kMaxQueued = 4096;  // messages waiting for the device, or for the main thread
-constexpr int kOpenFailed = 2;            // the input did not open (no such device, no service)
+constexpr int kOpenFailed = 2;
+constexpr std::chrono::milliseconds kJackFlushTime(100);  // many JACK cycles at any usual period            // the input did not open (no such device, no service)
 
 RtMidi::Api RtApi(MidiApi api) {
   switch (api) {
@@ -124,6 +126,9 @@ void MidiDevices::CloseMidiOut() {
     outputOpen_.store(false, std::memory_order_release);
   }
   StopSender();
+  // JACK takes what was sent on its next cycles; a port closed at once would lose the last
+  // messages (the All Notes Off above). The ALSA sequencer has them already.
+  if (out_->getCurrentApi() == RtMidi::UNIX_JACK) std::this_thread::sleep_for(kJackFlushTime);
   try {
     out_->closePort();
   } catch (const RtMidiError&) {
