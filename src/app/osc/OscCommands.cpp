@@ -29,6 +29,14 @@ std::size_t CharacterCount(const std::string& s) {
   return n;
 }
 
+// The sender's address as the status line and the log show it: control characters would
+// start lines of their own in the log, so they are shown as '?'.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
 // A letter argument: exactly one character, in upper case; 0 when it is not one character.
 char Letter(const std::string& s) { return CharacterCount(s) == 1 ? Upper(s[0]) : 0; }
 
@@ -79,7 +87,7 @@ void OscCommands::OscServerUDPRead(const uint8_t* bytes, std::size_t length) {
       !EqualsNoCase(std::string_view(address).substr(0, kPrefixLength), "/morvath/"))
     return;
   const std::string rest = address.substr(kPrefixLength);
-  std::string echo = "OSC: " + rest + " ";
+  std::string echo = "OSC: " + Printable(rest) + " ";
 
   const char* error = nullptr;
   const std::string_view head = std::string_view(rest).substr(0, 4);

@@ -154,6 +154,7 @@ TEST_F(OscCommandsTest, ChecksStopACommandWithItsMessage) {
       {D::Message("/morvath/fill", ",iii", {1, 513, 1}), "OSC: fill  ERR:不正なチャンネル指定"},
       {D::Message("/morvath/fill", ",iii", {6, 5, 1}), "OSC: fill  ERR:不正な範囲指定"},
       {D::Message("/morvath/nothing", ","), "OSC: nothing  ERR:未定義アドレス"},
+      {D::Message("/morvath/x\nrun started", ","), "OSC: x?run started  ERR:未定義アドレス"},
   };
   for (const Case& c : cases) EXPECT_EQ(Send(c.datagram), c.echo);
   // Nothing of that reached the engine.
