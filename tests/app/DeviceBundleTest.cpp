@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "JackServer.h"
@@ -151,6 +152,29 @@ TEST_F(DeviceBundleTest, ShowControlGoFiresTheExternalEventAndTimeCodeReachesThe
   EXPECT_EQ(sink_.frames, (std::vector<uint8_t>{0x12, 0x25}));
   ASSERT_TRUE(TickUntil([&] { return RunOpen(); }));
   EXPECT_EQ(Run().Program, 0);
+}
+
+// What the cue actions send reaches the device byte for byte.
+TEST_F(DeviceBundleTest, MidiCuesSendTheirBytes) {
+  ASSERT_TRUE(peer_.WaitConnected(true));
+  CueLine* lines = app_->Data().Cues.Lines[2];
+  const uint8_t midi[][4] = {{0x90, 1, 60, 100}, {0xB0, 0, 7, 127}, {0xC0, 2, 5, 0}};
+  for (int i = 0; i < 3; ++i) {
+    lines[i].Type = CueTypeMidi;
+    lines[i].CueNo = static_cast<uint32_t>(10 * (i + 1));
+    std::copy(midi[i], midi[i] + 4, lines[i].Param);
+  }
+  lines[3].Type = CueTypeMmcLocate;
+  lines[3].CueNo = 40;
+  const uint8_t locate[] = {0x7F, 1, 2, 3, 4};
+  std::copy(locate, locate + 5, lines[3].Param);
+  for (int i = 0; i < 4; ++i) app_->EngineRef().FireCue(2, i);
+  ASSERT_TRUE(peer_.WaitReceived(4));
+  EXPECT_EQ(peer_.Received(),
+            (std::vector<Bytes>{{0x91, 60, 100},
+                                {0xB0, 7, 127},
+                                {0xC2, 5},
+                                {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x61, 0x02, 0x03, 0x04, 0x00, 0xF7}}));
 }
 
 TEST_F(DeviceBundleTest, ClosingTheProgramEndsEveryNote) {
