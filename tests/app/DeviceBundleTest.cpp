@@ -35,9 +35,12 @@ class RecordingMtcSink final : public MtcQuarterFrameSink {
 class DeviceBundleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    QZT_SKIP_WITHOUT_JACK();
     ASSERT_FALSE(OnRealNetwork()) << "run inside `unshare -n`";
-    ASSERT_TRUE(jack_.ready());
-    ASSERT_TRUE(peer_.ok());
+    jack_ = std::make_unique<JackServer>();
+    ASSERT_TRUE(jack_->ready());
+    peer_ = std::make_unique<JackMidiPeer>();
+    ASSERT_TRUE(peer_->ok());
     // MIDI over JACK; the output is the peer's input (the only MIDI input port so far), the
     // input the peer's output (registered before the program's own output port).
     IniFile program(dir_.path() + "QZT.INI");
@@ -95,8 +98,8 @@ class DeviceBundleTest : public ::testing::Test {
     return app_->EngineRef().WithLock([&](Composition&) { return app_->Context().runner.IsOpen(); });
   }
 
-  JackServer jack_;
-  JackMidiPeer peer_;
+  std::unique_ptr<JackServer> jack_;
+  std::unique_ptr<JackMidiPeer> peer_;
   TempFolder dir_;
   ScriptedHost host_;
   RecordingMtcSink sink_;
@@ -115,20 +118,20 @@ TEST_F(DeviceBundleTest, OscTriggerCommandOpensTheTriggerRunAndStepsIt) {
   EXPECT_EQ(s.Kind, RunKindRemote);
   EXPECT_EQ(s.TopCue, 0);
   EXPECT_EQ(s.EndCue, 1);
-  EXPECT_TRUE(peer_.Received().empty());
+  EXPECT_TRUE(peer_->Received().empty());
 
   // The started trigger run is moved to cue 2 and stepped by Enter: its MMC stop goes out.
-  ASSERT_TRUE(peer_.WaitConnected(true));
+  ASSERT_TRUE(peer_->WaitConnected(true));
   SendOsc(OscDatagram::Message("/morvath/trg", ",if", {1}, {2.0f}));
   EXPECT_EQ(host_.message, "OSC: trg 1    2. ");
-  ASSERT_TRUE(peer_.WaitReceived(1));
-  EXPECT_EQ(peer_.Received()[0], (Bytes{0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7}));
+  ASSERT_TRUE(peer_->WaitReceived(1));
+  EXPECT_EQ(peer_->Received()[0], (Bytes{0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7}));
 }
 
 TEST_F(DeviceBundleTest, ShowControlGoFiresTheExternalEventAndTimeCodeReachesTheReader) {
   ASSERT_TRUE(app_->Devices()->Midi().InputOpen());
   ASSERT_TRUE(app_->Devices()->Midi().OutputOpen());
-  ASSERT_TRUE(peer_.WaitConnected(false));
+  ASSERT_TRUE(peer_->WaitConnected(false));
   EventEntry& input3 = app_->Data().Events.Entries[2 + 2];
   input3.Program = 0;
   input3.ClockSource = ClockInternal;
@@ -137,17 +140,17 @@ TEST_F(DeviceBundleTest, ShowControlGoFiresTheExternalEventAndTimeCodeReachesThe
   input3.Accept = 1;
 
   app_->Mailbox().AcceptInputs = false;
-  peer_.Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0xF7});
+  peer_->Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0xF7});
   ASSERT_TRUE(TickUntil([&] { return host_.message == "MSC: ext 3 (disable)"; })) << host_.message;
   EXPECT_FALSE(RunOpen());
 
   app_->Mailbox().AcceptInputs = true;
-  peer_.Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x31, 0x2E, 0x35, 0xF7});
+  peer_->Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x31, 0x2E, 0x35, 0xF7});
   ASSERT_TRUE(TickUntil([&] { return host_.message == "MSC: ext  ERR:不正なパラメータ"; })) << host_.message;
-  peer_.Send({0xF0, 0x7F, 0x05, 0x02, 0x01, 0x01, 0x33, 0xF7});  // another device ID
-  peer_.Send({0xF1, 0x12});
-  peer_.Send({0xF1, 0x25});
-  peer_.Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0xF7});
+  peer_->Send({0xF0, 0x7F, 0x05, 0x02, 0x01, 0x01, 0x33, 0xF7});  // another device ID
+  peer_->Send({0xF1, 0x12});
+  peer_->Send({0xF1, 0x25});
+  peer_->Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0xF7});
   ASSERT_TRUE(TickUntil([&] { return host_.message == "MSC: ext 3"; })) << host_.message;
   EXPECT_EQ(sink_.frames, (std::vector<uint8_t>{0x12, 0x25}));
   ASSERT_TRUE(TickUntil([&] { return RunOpen(); }));
@@ -156,7 +159,7 @@ TEST_F(DeviceBundleTest, ShowControlGoFiresTheExternalEventAndTimeCodeReachesThe
 
 // What the cue actions send reaches the device byte for byte.
 TEST_F(DeviceBundleTest, MidiCuesSendTheirBytes) {
-  ASSERT_TRUE(peer_.WaitConnected(true));
+  ASSERT_TRUE(peer_->WaitConnected(true));
   CueLine* lines = app_->Data().Cues.Lines[2];
   const uint8_t midi[][4] = {{0x90, 1, 60, 100}, {0xB0, 0, 7, 127}, {0xC0, 2, 5, 0}};
   for (int i = 0; i < 3; ++i) {
@@ -169,8 +172,8 @@ TEST_F(DeviceBundleTest, MidiCuesSendTheirBytes) {
   const uint8_t locate[] = {0x7F, 1, 2, 3, 4};
   std::copy(locate, locate + 5, lines[3].Param);
   for (int i = 0; i < 4; ++i) app_->EngineRef().FireCue(2, i);
-  ASSERT_TRUE(peer_.WaitReceived(4));
-  EXPECT_EQ(peer_.Received(),
+  ASSERT_TRUE(peer_->WaitReceived(4));
+  EXPECT_EQ(peer_->Received(),
             (std::vector<Bytes>{{0x91, 60, 100},
                                 {0xB0, 7, 127},
                                 {0xC2, 5},
@@ -178,12 +181,12 @@ TEST_F(DeviceBundleTest, MidiCuesSendTheirBytes) {
 }
 
 TEST_F(DeviceBundleTest, ClosingTheProgramEndsEveryNote) {
-  ASSERT_TRUE(peer_.WaitConnected(true));
+  ASSERT_TRUE(peer_->WaitConnected(true));
   app_->FormClose();
   EXPECT_FALSE(app_->Devices()->Osc()->Active());
   EXPECT_FALSE(app_->Devices()->Midi().OutputOpen());
-  ASSERT_TRUE(peer_.WaitReceived(16));
-  const auto got = peer_.Received();
+  ASSERT_TRUE(peer_->WaitReceived(16));
+  const auto got = peer_->Received();
   for (int ch = 0; ch < 16; ++ch) EXPECT_EQ(got[ch], (Bytes{static_cast<uint8_t>(0xB0 + ch), 123, 0}));
 }
 

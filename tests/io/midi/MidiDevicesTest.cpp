@@ -35,13 +35,15 @@ TEST(MidiDevices, WithoutAnyDeviceEverySendReturnsNotOpen) {
 class MidiDevicesJackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.ready()) << "jackd did not start";
+    QZT_SKIP_WITHOUT_JACK();
+    server_ = std::make_unique<JackServer>();
+    ASSERT_TRUE(server_->ready()) << "jackd did not start";
     peer_ = std::make_unique<JackMidiPeer>();
     ASSERT_TRUE(peer_->ok());
   }
   void TearDown() override { midi_.reset(); }
 
-  JackServer server_;
+  std::unique_ptr<JackServer> server_;
   std::unique_ptr<JackMidiPeer> peer_;
   std::unique_ptr<MidiDevices> midi_ = std::make_unique<MidiDevices>(MidiApi::Jack);
 };
