@@ -11,6 +11,7 @@
 #include "app/AppHost.h"
 #include "app/DeviceBundle.h"
 #include "app/SntpClockAdjuster.h"
+#include "app/RemoteDevices.h"
 #include "app/EngineAdapters.h"
 #include "engine/ContactScan.h"
 #include "engine/CueActions.h"
@@ -89,6 +90,10 @@ class Application final : private RouterHooks, private MainMenuActions {
   const EnvironmentData& Env() const { return *env_; }
   // The SNTP client; without one a correction by SNTP only says that it is not available.
   void SetSntpAdjuster(SntpClockAdjuster* adjuster) { sntp_ = adjuster; }
+  // Where the MIDI input hands time code quarter frames; null: they are dropped.
+  void SetMtcSink(MtcQuarterFrameSink* sink) {
+    if (remote_) remote_->SetMtcSink(sink);
+  }
 
   // How the editors open the reference lists; null until the screens that provide them are
   // wired (the scene editor's list key then shows nothing).
@@ -105,6 +110,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   // Where the MIDI input hands MTC quarter frames.
   MtcQuarterFrameSink& MtcInput() { return *timecode_; }
   Devices& VenueDevices() { return *devices_; }
+  RemoteDevices* Remote() { return remote_.get(); }
 
  private:
   // RouterHooks
@@ -218,6 +224,9 @@ class Application final : private RouterHooks, private MainMenuActions {
   RowRunParameters backupRun_{};  // the run a time-code response interrupted
   std::string lastPanels_[3];
   std::string captionTitle_;  // the DataTitle bytes the caption shows
+
+  // Last member: its threads (OSC listener, MIDI) end before anything they reach goes.
+  std::unique_ptr<RemoteDevices> remote_;
 };
 
 }  // namespace qzt

@@ -46,6 +46,7 @@ void Application::FormClose() {
   if (cueEditor_ && cueEditor_->IsOpen() && !SaveCues(env_->DataFolder, *data_))
     host_.Report("保存に失敗しました: " + DataFilePath(env_->DataFolder, DataFile::Cue));
   devices_->Serial.CloseSerialPorts();
+  remote_->Close();
 
   env_->WriteBoolBoth(kComPortSection, kClearRxDataKey, clearRxData_);
   env_->WriteIntegerBoth(kMidiPortSection, kOutDriverKey,

@@ -63,6 +63,8 @@ void Application::FormCreate() {
     devices_->Sntp->SetServers(servers);
   };
   CueDevices devices = devices_->ForCues();
+  remote_ = std::make_unique<RemoteDevices>(*env_, host_);
+  devices.Midi = &remote_->Midi();
   devices.Sound = &soundRequests_;
   devices.Runner = runner_.get();
   cueActions_ = std::make_unique<CueActions>(*data_, engine_->Parts(), mailbox_, devices,
@@ -82,10 +84,12 @@ void Application::FormCreate() {
   steps.Contacts = contactStep_.get();
   steps.TimeTables = scheduleStep_.get();
   steps.Runner = runner_.get();
-  // Audio and time code. No MIDI output exists yet: the MTC sender counts its time alone.
+  // Audio and time code: MTC goes out through the MIDI output and comes in from the MIDI
+  // input (the reader takes quarter frames only while it reads MTC).
   audio_ = std::make_unique<PortAudioSystem>(ReadAudioSettings(env_->ProgramIni));
-  mtcThread_ = std::make_unique<TMtcThread>(nullptr);
+  mtcThread_ = std::make_unique<TMtcThread>(&remote_->Midi());
   timecode_ = std::make_unique<TimecodeUnit>(*engine_, audio_.get(), mtcThread_.get());
+  remote_->SetMtcSink(timecode_.get());
   steps.Timecode = timecode_.get();
   runner_->SetTimecode(timecode_.get());
   engine_->SetSteps(steps);
@@ -127,6 +131,7 @@ void Application::FormCreate() {
   dataSets_->afterLoad = [this](const LoadAllResult& result) { DataSetLoaded(result); };
   sceneEditor_ = std::make_unique<SceneEditor>(*context_, links_);
   timecodeScreen_ = std::make_unique<TimecodeGeneratorScreen>(*context_, *timecode_);
+  remote_->Open(RemoteTargets{*data_, *engine_, *runner_, mailbox_, *runScreens_, *windows_});
 
   for (const std::string& line : ReopenSerialPorts(*devices_, env_->Env)) host_.Report(line);
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
@@ -291,6 +296,7 @@ void Application::FormShow() {
   tickEnabled_ = true;
   host_.SetTickInterval(tickInterval_);
   host_.PaintCells();
+  remote_->StartOscListener();
 }
 
 }  // namespace qzt

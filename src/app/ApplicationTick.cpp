@@ -57,6 +57,7 @@ void Application::Tick() {
     screen_->ShowStatus(sntpResult);
     host_.Report("clock correction: " + sntpResult);
   }
+  remote_->Tick();
 
   RunStartupDisplay();
   UpdateStatusPanels();
@@ -340,6 +341,8 @@ void Application::UpdateStatusPanels() {
     const std::string text = recorderScreen_->PanelText();
     if (!text.empty()) screen_->ShowStatus(text);
   }
+  devices.MidiIn = remote_->Midi().InputOpen();
+  devices.MidiOut = remote_->Midi().OutputOpen();
   OutputStatus output;
   output.Hold = engine_->OutputHold();
   output.AcceptTimer = mailbox_.AcceptTimer;

@@ -1,0 +1,64 @@
+#include "io/midi/MidiWire.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qzt {
+namespace {
+
+TEST(MidiWire, QuarterFramesCarryTheTimeNibbleByNibble) {
+  const auto bytes = QuarterFrameMessages(23, 59, 58, 29);
+  const std::array<uint8_t, 16> expected = {0xF1, 0x0D, 0xF1, 0x11, 0xF1, 0x2A, 0xF1, 0x33,
+                                            0xF1, 0x4B, 0xF1, 0x53, 0xF1, 0x67, 0xF1, 0x77};
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(QuarterFrameMessages(0, 0, 0, 0)[15], 0x76);
+}
+
+TEST(MidiWire, ShortMessageLengthFollowsTheStatus) {
+  const std::vector<std::pair<uint8_t, std::size_t>> cases = {
+      {0x90, 3}, {0x8F, 3}, {0xB3, 3}, {0xE0, 3}, {0xC5, 2}, {0xD0, 2},
+      {0xF1, 2}, {0xF3, 2}, {0xF2, 3}, {0xF6, 1}, {0xF8, 1}, {0xFF, 1}};
+  for (auto [status, length] : cases) EXPECT_EQ(ShortMessageLength(status), length) << int(status);
+}
+
+TEST(MidiWire, ShowControlGoFiresOnlyAPlainEventNumber) {
+  using K = MscReading::Kind;
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int deviceId, maxEvent;
+    K kind;
+    std::string echo;
+    int event;
+  };
+  const std::vector<Case> cases = {
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0xF7}, 0, 8, K::Go, "MSC: ext 3", 3},
+      {{0xF0, 0x7F, 0x04, 0x02, 0x01, 0x01, 0x31, 0x32, 0xF7}, 4, 128, K::Go, "MSC: ext 12", 12},
+      {{0xF0, 0x7F, 0x05, 0x02, 0x01, 0x01, 0x33, 0xF7}, 4, 8, K::NotForUs, "", 0},
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x02, 0x01, 0x33, 0xF7}, 0, 8, K::NotForUs, "", 0},  // not lighting
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0xF7}, 0, 8, K::NotForUs, "", 0},        // seven bytes
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x02, 0x31, 0xF7}, 0, 8, K::OtherCommand, "MSC: ", 0},
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x31, 0x2E, 0x35, 0xF7}, 0, 8, K::Error, "MSC: ext ", 0},
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x31, 0x00, 0x32, 0xF7}, 0, 8, K::Error, "MSC: ext ", 0},
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x39, 0xF7}, 0, 8, K::Error, "MSC: ext ", 0},
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x39, 0xF7}, 0, 128, K::Go, "MSC: ext 9", 9},
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x30, 0xF7}, 0, 8, K::Error, "MSC: ext ", 0},
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', 0xF7},
+       0, 128, K::Error, "MSC: ext ", 0},
+      {{0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0x00}, 0, 8, K::Error, "MSC: ", 0},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    MscReading r = ReadMscGo(c.bytes.data(), c.bytes.size(), c.deviceId, c.maxEvent);
+    EXPECT_EQ(r.kind, c.kind) << "case " << i;
+    EXPECT_EQ(r.Echo, c.echo) << "case " << i;
+    EXPECT_EQ(r.Event, c.event) << "case " << i;
+  }
+  const uint8_t badEnd[] = {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0x00};
+  EXPECT_STREQ(ReadMscGo(badEnd, sizeof badEnd, 0, 8).Error, kMscBadSysEx);
+  const uint8_t decimal[] = {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x31, 0x2E, 0x35, 0xF7};
+  EXPECT_STREQ(ReadMscGo(decimal, sizeof decimal, 0, 8).Error, kMscBadParameter);
+}
+
+}  // namespace
+}  // namespace qzt
