@@ -1,0 +1,142 @@
+#include "io/audio/PortAudioSystem.h"
+
+#include <pa_jack.h>
+#include <portaudio.h>
+
+#include "io/audio/NullAudioStream.h"
+
+namespace qzt {
+namespace {
+
+constexpr const char* kJackClientName = "qzt";
+
+// A device of the host API with channels of the asked direction whose name holds `name`;
+// the host API's default device when `name` is empty; -1 when there is none.
+int ChooseDevice(int hostApi, const std::string& name, bool output) {
+  const PaHostApiInfo* api = Pa_GetHostApiInfo(hostApi);
+  if (api == nullptr) return -1;
+  if (name.empty()) {
+    int d = output ? api->defaultOutputDevice : api->defaultInputDevice;
+    return d == paNoDevice ? -1 : d;
+  }
+  for (int i = 0; i < api->deviceCount; ++i) {
+    int d = Pa_HostApiDeviceIndexToDeviceIndex(hostApi, i);
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(d);
+    if (info == nullptr) continue;
+    int channels = output ? info->maxOutputChannels : info->maxInputChannels;
+    if (channels > 0 && std::string(info->name).find(name) != std::string::npos) return d;
+  }
+  return -1;
+}
+
+class PortAudioStream final : public AudioStream {
+ public:
+  PortAudioStream(AudioRenderer* renderer, AudioCapturer* capturer, int channels)
+      : renderer_(renderer), capturer_(capturer), channels_(channels) {}
+  ~PortAudioStream() override {
+    if (stream_ != nullptr) {
+      Pa_StopStream(stream_);
+      Pa_CloseStream(stream_);
+    }
+  }
+
+  PaError Open(int device) {
+    PaStreamParameters p{};
+    p.device = device;
+    p.channelCount = channels_;
+    p.sampleFormat = paFloat32;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    p.suggestedLatency = info == nullptr ? 0.05
+                         : renderer_ != nullptr ? info->defaultLowOutputLatency
+                                                : info->defaultLowInputLatency;
+    return Pa_OpenStream(&stream_, capturer_ != nullptr ? &p : nullptr,
+                         renderer_ != nullptr ? &p : nullptr, kAudioSampleRate,
+                         paFramesPerBufferUnspecified, paClipOff, &PortAudioStream::Callback,
+                         this);
+  }
+
+  bool Start() override {
+    if (Running()) return true;
+    return Pa_StartStream(stream_) == paNoError;
+  }
+  void Stop() override {
+    if (Pa_IsStreamStopped(stream_) == 0) Pa_StopStream(stream_);
+  }
+  bool Running() const override { return Pa_IsStreamActive(stream_) == 1; }
+  bool IsNull() const override { return false; }
+
+ private:
+  static int Callback(const void* input, void* output, unsigned long frames,
+                      const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
+    auto* self = static_cast<PortAudioStream*>(user);
+    if (self->renderer_ != nullptr) {
+      self->renderer_->Render(static_cast<float*>(output), frames, self->channels_);
+    } else if (input != nullptr) {
+      self->capturer_->Capture(static_cast<const float*>(input), frames);
+    }
+    return paContinue;
+  }
+
+  PaStream* stream_ = nullptr;
+  AudioRenderer* renderer_;
+  AudioCapturer* capturer_;
+  int channels_;
+};
+
+}  // namespace
+
+PortAudioSystem::PortAudioSystem(const AudioSettings& settings) {
+  if (settings.HostApi == "null") return;
+  PaJack_SetClientName(kJackClientName);
+  PaError err = Pa_Initialize();
+  if (err != paNoError) {
+    lastError_ = Pa_GetErrorText(err);
+    return;
+  }
+  initialised_ = true;
+  int jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+  int alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+  // PortAudio lists JACK only when a server answered at initialisation.
+  if (settings.HostApi == "jack")
+    hostApi_ = jack;
+  else if (settings.HostApi == "alsa")
+    hostApi_ = alsa;
+  else
+    hostApi_ = jack >= 0 ? jack : alsa;
+  if (hostApi_ < 0) {
+    hostApi_ = -1;
+    lastError_ = "no audio host API " + (settings.HostApi.empty() ? "JACK/ALSA" : settings.HostApi);
+    return;
+  }
+  hostApiName_ = hostApi_ == jack ? "JACK" : "ALSA";
+  outputDevice_ = ChooseDevice(hostApi_, settings.OutputDevice, true);
+  inputDevice_ = ChooseDevice(hostApi_, settings.InputDevice, false);
+}
+
+PortAudioSystem::~PortAudioSystem() {
+  if (initialised_) Pa_Terminate();
+}
+
+std::unique_ptr<AudioStream> PortAudioSystem::OpenOutput(int channels, AudioRenderer& renderer) {
+  if (outputDevice_ < 0) return std::make_unique<NullAudioStream>(channels, renderer);
+  auto stream = std::make_unique<PortAudioStream>(&renderer, nullptr, channels);
+  PaError err = stream->Open(outputDevice_);
+  if (err != paNoError) {
+    lastError_ = Pa_GetErrorText(err);
+    return nullptr;
+  }
+  return stream;
+}
+
+std::unique_ptr<AudioStream> PortAudioSystem::OpenInput(AudioCapturer& capturer) {
+  if (inputDevice_ < 0) return std::make_unique<NullAudioStream>(capturer);
+  auto stream = std::make_unique<PortAudioStream>(nullptr, &capturer, 1);
+  PaError err = stream->Open(inputDevice_);
+  if (err != paNoError) {
+    lastError_ = Pa_GetErrorText(err);
+    return nullptr;
+  }
+  return stream;
+}
+
+}  // namespace qzt
