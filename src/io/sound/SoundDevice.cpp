@@ -175,7 +175,21 @@ std::shared_ptr<SoundVoice> SoundDevice::Find(const std::string& alias) {
   return it == voices_.end() ? nullptr : it->second;
 }
 
-void SoundDevice::Render(float* stereo, int frames) {
+void SoundDevice::Render(float* out, std::size_t frames, int channels) {
+  if (channels == 2) {
+    RenderStereo(out, static_cast<int>(frames));
+    return;
+  }
+  // The buffer only grows to the largest period the audio system asks for.
+  if (mix_.size() < frames * 2) mix_.resize(frames * 2);
+  RenderStereo(mix_.data(), static_cast<int>(frames));
+  for (std::size_t i = 0; i < frames; ++i) {
+    float mono = (mix_[2 * i] + mix_[2 * i + 1]) * 0.5f;
+    for (int c = 0; c < channels; ++c) out[i * channels + c] = mono;
+  }
+}
+
+void SoundDevice::RenderStereo(float* stereo, int frames) {
   std::fill(stereo, stereo + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
   bool hungry = false;
   {

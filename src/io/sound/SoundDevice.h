@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/AudioStreams.h"
 #include "engine/sound/MciDevice.h"
 #include "io/sound/SoundVoice.h"
 
@@ -28,7 +29,7 @@ enum MciError : int {
   MciBadParameter = 6,
 };
 
-class SoundDevice final : public MciDevice {
+class SoundDevice final : public MciDevice, public AudioRenderer {
  public:
   SoundDevice();
   ~SoundDevice() override;
@@ -38,9 +39,11 @@ class SoundDevice final : public MciDevice {
   int Send(std::string_view command, std::string* reply) override;
   std::string ErrorText(int code) const override;
 
-  // The audio output's pull: fills `frames` interleaved stereo frames at 44100 Hz with the
-  // mix of every playing sound (silence when none plays). Audio thread.
-  void Render(float* stereo, int frames);
+  // The audio output's pull: fills `frames` frames at 44100 Hz with the mix of every playing
+  // sound (silence when none plays); two channels are left and right, one is their mean.
+  // Audio thread.
+  void Render(float* out, std::size_t frames, int channels) override;
+  void RenderStereo(float* stereo, int frames);
 
  private:
   using Words = std::vector<std::string>;
@@ -57,6 +60,7 @@ class SoundDevice final : public MciDevice {
   std::condition_variable wake_;
   std::map<std::string, std::shared_ptr<SoundVoice>> voices_;  // by alias, upper case
   bool stop_ = false;
+  std::vector<float> mix_;  // the audio thread's stereo buffer for a mono output
   std::thread feeder_;
 };
 

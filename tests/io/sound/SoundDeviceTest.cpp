@@ -47,7 +47,7 @@ Pulled PullSound(SoundDevice& d, const std::string& alias, int wanted) {
   std::vector<float> buffer(512 * 2);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (p.frames < wanted && std::chrono::steady_clock::now() < deadline) {
-    d.Render(buffer.data(), 512);
+    d.RenderStereo(buffer.data(), 512);
     bool any = false;
     for (int i = 0; i < 512; ++i) {
       if (buffer[2 * i] != 0.0f) {
@@ -108,7 +108,7 @@ TEST(SoundDeviceTest, PlayFromAPositionPauseResumeAndClose) {
   EXPECT_EQ(Status(d, "long", "mode"), "paused");
   const std::string at = Status(d, "long", "position");
   std::vector<float> buffer(512 * 2);
-  d.Render(buffer.data(), 512);
+  d.RenderStereo(buffer.data(), 512);
   EXPECT_EQ(Status(d, "long", "position"), at);  // a paused sound does not move
   EXPECT_EQ(d.Send("resume long", nullptr), 0);
   EXPECT_EQ(Status(d, "long", "mode"), "playing");
