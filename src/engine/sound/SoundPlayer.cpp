@@ -17,8 +17,8 @@ bool IsSoundCue(const CueLine& line) {
   return line.Type == CueTypeSound || line.Type == CueTypeSyncSound;
 }
 
-int32_t ParseInt(const std::string& text) {
-  int32_t value = 0;
+int64_t ParseInt(const std::string& text) {
+  int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() ? value : 0;
 }
@@ -35,9 +35,9 @@ std::string SoundPathFor(std::string_view programFolder, std::string_view fileNa
   return path;
 }
 
-SoundPlayer::SoundPlayer(ShowData& show, MciDevice& device, SoundRequests& requests,
+SoundPlayer::SoundPlayer(ShowData& show, MciSender& mci, SoundRequests& requests,
                          std::string programFolder)
-    : show_(show), device_(device), requests_(requests), programFolder_(std::move(programFolder)) {
+    : show_(show), mci_(mci), requests_(requests), programFolder_(std::move(programFolder)) {
   if (!programFolder_.empty() && programFolder_.back() != '/') programFolder_ += '/';
 }
 
@@ -45,13 +45,13 @@ void SoundPlayer::ServiceSound(const EngineCycle&) { SoundStep(); }
 
 void SoundPlayer::SoundStep() {
   // A sound that was playing and is stopped now ended by itself.
-  std::string status = currentAlias_ + ":" + MciStatusMode(currentAlias_);
+  std::string status = currentAlias_ + ":" + mci_.StatusMode(currentAlias_);
   if (lastStatus_ == currentAlias_ + ":playing" && status == currentAlias_ + ":stopped")
     SetCurrentAlias("");
   lastStatus_ = status;
 
-  int32_t current = MciPosition(currentAlias_);
-  int32_t sync = MciPosition(kSyncSoundAlias);
+  int32_t current = mci_.MciPosition(currentAlias_);
+  int32_t sync = mci_.MciPosition(kSyncSoundAlias);
   currentPosition_.store(current, std::memory_order_relaxed);
   syncPosition_.store(sync < 0 ? -1 : sync / 10, std::memory_order_relaxed);
 
@@ -61,7 +61,7 @@ void SoundPlayer::SoundStep() {
     requests_.FinishOpen();
   }
   if (requests_.CloseAllPending()) {
-    SendMci("close all");
+    mci_.Send("close all");
     openedProgram_ = -1;
     requests_.FinishCloseAll();
   }
@@ -73,61 +73,24 @@ void SoundPlayer::SoundStep() {
   if (requests_.TakePlaySync(alias)) PlayFromStart(kSyncSoundAlias);
   int32_t time = 0;
   if (requests_.TakeResync(time)) Resync(time);
-  if (requests_.TakeStopAll()) SendMci("stop all");
+  if (requests_.TakeStopAll()) mci_.Send("stop all");
   if (requests_.TakePause()) Pause();
   if (requests_.TakeResume()) Resume();
 
-  playing_.store(MciStatusMode(currentAlias_) == "playing" ||
-                     MciStatusMode(kSyncSoundAlias) == "playing",
+  playing_.store(mci_.StatusMode(currentAlias_) == "playing" ||
+                     mci_.StatusMode(kSyncSoundAlias) == "playing",
                  std::memory_order_relaxed);
-}
-
-int SoundPlayer::SendMci(const std::string& command) {
-  int code = device_.Send(command, nullptr);
-  if (code != 0) RecordError(kMciErrorPrefix + device_.ErrorText(code), command);
-  return code;
-}
-
-std::string SoundPlayer::MciStatusMode(const std::string& alias) {
-  std::string reply;
-  int code = device_.Send("status " + alias + " mode", &reply);
-  if (code != 0) return "ERROR:" + device_.ErrorText(code);
-  return reply;
-}
-
-int32_t SoundPlayer::MciPosition(const std::string& alias) {
-  std::string mode = MciStatusMode(alias);
-  if (mode != "playing" && mode != "paused") return -1;
-  std::string reply;
-  if (device_.Send("status " + alias + " position", &reply) != 0) return 0;
-  return ParseInt(reply);
-}
-
-void SoundPlayer::RecordError(const std::string& text, const std::string& command) {
-  std::lock_guard<std::mutex> lock(textMutex_);
-  shared_.lastError = text;
-  shared_.lastCommand = command;
 }
 
 void SoundPlayer::SetCurrentAlias(const std::string& alias) {
   currentAlias_ = alias;
-  std::lock_guard<std::mutex> lock(textMutex_);
-  shared_.currentAlias = alias;
+  std::lock_guard<std::mutex> lock(aliasMutex_);
+  sharedAlias_ = alias;
 }
 
 std::string SoundPlayer::CurrentSoundAlias() const {
-  std::lock_guard<std::mutex> lock(textMutex_);
-  return shared_.currentAlias;
-}
-
-std::string SoundPlayer::LastMciError() const {
-  std::lock_guard<std::mutex> lock(textMutex_);
-  return shared_.lastError;
-}
-
-std::string SoundPlayer::LastMciCommand() const {
-  std::lock_guard<std::mutex> lock(textMutex_);
-  return shared_.lastCommand;
+  std::lock_guard<std::mutex> lock(aliasMutex_);
+  return sharedAlias_;
 }
 
 std::string SoundPlayer::CueFileName(const CueLine& line) {
@@ -141,7 +104,7 @@ std::string SoundPlayer::CueFileName(const CueLine& line) {
 }
 
 void SoundPlayer::OpenProgramSounds(int program) {
-  SendMci("close all");
+  mci_.Send("close all");
   openedProgram_ = program;
   if (program < 0 || program >= kCuePrograms) return;
   const CueLine* lines = show_.Cues.Lines[program];
@@ -151,19 +114,18 @@ void SoundPlayer::OpenProgramSounds(int program) {
     std::string name = CueFileName(lines[i]);
     if (name.empty()) continue;
     std::string alias = lines[i].Type == CueTypeSyncSound ? kSyncSoundAlias : SoundAliasOf(name);
-    if (SendMci("open " + SoundPathFor(programFolder_, name) + " alias " + alias) == 0)
-      SendMci("set " + alias + " time format milliseconds");
+    if (mci_.Send("open " + SoundPathFor(programFolder_, name) + " alias " + alias) == 0)
+      mci_.Send("set " + alias + " time format milliseconds");
   }
 }
 
 void SoundPlayer::PlayFromStart(const std::string& alias) {
-  std::string mode = MciStatusMode(alias);
+  std::string mode = mci_.StatusMode(alias);
   if (mode.find("ERROR:") != std::string::npos) {
-    std::lock_guard<std::mutex> lock(textMutex_);
-    shared_.lastError = kMciErrorPrefix + mode.substr(6);
+    mci_.RecordErrorText(kMciErrorPrefix + mode.substr(6));
     return;
   }
-  SendMci("play " + alias + " from 0");
+  mci_.Send("play " + alias + " from 0");
 }
 
 void SoundPlayer::Resync(int32_t programTime) {
@@ -179,31 +141,26 @@ void SoundPlayer::Resync(int32_t programTime) {
     if (name.empty()) continue;
     std::string alias = line.Type == CueTypeSyncSound ? kSyncSoundAlias : SoundAliasOf(name);
     std::string reply;
-    std::string command = "status " + alias + " length";
-    int code = device_.Send(command, &reply);
-    if (code != 0) {
-      RecordError(kMciErrorPrefix + device_.ErrorText(code), command);
-      continue;
-    }
+    if (mci_.Query("status " + alias + " length", reply) != 0) continue;
     const int64_t length = ParseInt(reply);
     if (programTime < length / 10 + cueTime) {
       SetCurrentAlias(alias);
-      SendMci("play " + alias + " from " + std::to_string((programTime - cueTime) * 10));
+      mci_.Send("play " + alias + " from " + std::to_string((programTime - cueTime) * 10));
       return;
     }
   }
 }
 
 void SoundPlayer::Pause() {
-  if (!currentAlias_.empty() && MciStatusMode(currentAlias_) == "playing")
-    SendMci("pause " + currentAlias_);
-  if (MciStatusMode(kSyncSoundAlias) == "playing") SendMci(std::string("pause ") + kSyncSoundAlias);
+  if (!currentAlias_.empty() && mci_.StatusMode(currentAlias_) == "playing")
+    mci_.Send("pause " + currentAlias_);
+  if (mci_.StatusMode(kSyncSoundAlias) == "playing") mci_.Send(std::string("pause ") + kSyncSoundAlias);
 }
 
 void SoundPlayer::Resume() {
-  if (!currentAlias_.empty() && MciStatusMode(currentAlias_) == "paused")
-    SendMci("resume " + currentAlias_);
-  if (MciStatusMode(kSyncSoundAlias) == "paused") SendMci(std::string("resume ") + kSyncSoundAlias);
+  if (!currentAlias_.empty() && mci_.StatusMode(currentAlias_) == "paused")
+    mci_.Send("resume " + currentAlias_);
+  if (mci_.StatusMode(kSyncSoundAlias) == "paused") mci_.Send(std::string("resume ") + kSyncSoundAlias);
 }
 
 }  // namespace qzt

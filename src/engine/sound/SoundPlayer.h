@@ -14,13 +14,12 @@
 #include "engine/Devices.h"
 #include "engine/EngineSteps.h"
 #include "engine/SjisNameConverter.h"
-#include "engine/sound/MciDevice.h"
+#include "engine/sound/MciSender.h"
 #include "showdata/ShowData.h"
 
 namespace qzt {
 
 inline constexpr const char* kSyncSoundAlias = "SYNC_SOUND";
-inline constexpr const char* kMciErrorPrefix = "MCIエラー:";
 
 // The path the device opens for a sound file of the SOUND folder, quoted when it holds a
 // blank (half or full width) and is not quoted yet.
@@ -29,8 +28,7 @@ std::string SoundPathFor(std::string_view programFolder, std::string_view fileNa
 class SoundPlayer final : public SoundService {
  public:
   // programFolder: the folder holding "SOUND/" (a missing trailing '/' is added).
-  SoundPlayer(ShowData& show, MciDevice& device, SoundRequests& requests,
-              std::string programFolder);
+  SoundPlayer(ShowData& show, MciSender& mci, SoundRequests& requests, std::string programFolder);
 
   // One cycle: status tracking, positions, then the posted requests in a fixed order.
   void ServiceSound(const EngineCycle& cycle) override;
@@ -44,14 +42,10 @@ class SoundPlayer final : public SoundService {
   bool SoundsPlaying() const { return playing_.load(std::memory_order_relaxed); }
 
   std::string CurrentSoundAlias() const;
-  std::string LastMciError() const;
-  std::string LastMciCommand() const;
+  std::string LastMciError() const { return mci_.LastMciError(); }
+  std::string LastMciCommand() const { return mci_.LastMciCommand(); }
 
  private:
-  int SendMci(const std::string& command);
-  std::string MciStatusMode(const std::string& alias);
-  int32_t MciPosition(const std::string& alias);
-  void RecordError(const std::string& text, const std::string& command);
   void SetCurrentAlias(const std::string& alias);
 
   void OpenProgramSounds(int program);
@@ -63,7 +57,7 @@ class SoundPlayer final : public SoundService {
   std::string CueFileName(const CueLine& line);
 
   ShowData& show_;
-  MciDevice& device_;
+  MciSender& mci_;
   SoundRequests& requests_;
   std::string programFolder_;
   SjisNameConverter names_;
@@ -72,12 +66,8 @@ class SoundPlayer final : public SoundService {
   std::string lastStatus_;
   std::string currentAlias_;  // engine thread; copied into shared_ for readers
 
-  mutable std::mutex textMutex_;  // leaf lock: the texts below
-  struct {
-    std::string currentAlias;
-    std::string lastError;
-    std::string lastCommand;
-  } shared_;
+  mutable std::mutex aliasMutex_;  // leaf lock: the copy of the current alias for readers
+  std::string sharedAlias_;
 
   std::atomic<int32_t> currentPosition_{-1};
   std::atomic<int32_t> syncPosition_{-1};

@@ -64,12 +64,13 @@ class SoundPlayerTest : public ::testing::Test {
     std::memcpy(l.Param, name, std::strlen(name));
   }
   SoundPlayer& Player() {
-    if (!player_) player_ = std::make_unique<SoundPlayer>(*show_, mci_, requests_, "/show");
+    if (!player_) player_ = std::make_unique<SoundPlayer>(*show_, sender_, requests_, "/show");
     return *player_;
   }
 
   std::unique_ptr<ShowData> show_;
   ScriptedMci mci_;
+  MciSender sender_{mci_};
   SoundRequests requests_;
   std::unique_ptr<SoundPlayer> player_;
 };
