@@ -1,0 +1,39 @@
+#pragma once
+// Sends command strings to the sound device and keeps the last failure for display. The
+// sound player (engine thread) and the sound file screen (main thread) send through the
+// same sender, so the screens show whichever failed last.
+#include <mutex>
+#include <string>
+
+#include "engine/sound/MciDevice.h"
+
+namespace qzt {
+
+inline constexpr const char* kMciErrorPrefix = "MCIエラー:";
+
+class MciSender {
+ public:
+  explicit MciSender(MciDevice& device) : device_(device) {}
+
+  // 0 on success; a failure is recorded with its command.
+  int Send(const std::string& command);
+  // The reply of a status query, or "ERROR:" + the error text.
+  std::string StatusMode(const std::string& alias);
+  // The position in ms while the sound plays or is paused, otherwise -1.
+  int MciPosition(const std::string& alias);
+  // A query whose reply is wanted; a failure is recorded.
+  int Query(const std::string& command, std::string& reply);
+
+  void RecordError(std::string text, std::string command);
+  void RecordErrorText(std::string text);
+  std::string LastMciError() const;
+  std::string LastMciCommand() const;
+
+ private:
+  MciDevice& device_;
+  mutable std::mutex mutex_;  // leaf lock: the two texts
+  std::string lastError_;
+  std::string lastCommand_;
+};
+
+}  // namespace qzt
