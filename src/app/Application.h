@@ -12,6 +12,7 @@
 #include "app/DeviceBundle.h"
 #include "app/SntpClockAdjuster.h"
 #include "app/RemoteDevices.h"
+#include "app/SoundServices.h"
 #include "app/EngineAdapters.h"
 #include "engine/ContactScan.h"
 #include "engine/CueActions.h"
@@ -31,6 +32,7 @@
 #include "screens/MainMenu.h"
 #include "screens/RunScreens.h"
 #include "screens/devices/RecorderScreen.h"
+#include "screens/devices/SoundFileScreen.h"
 #include "screens/ScreenContext.h"
 #include "screens/ScreenLinks.h"
 #include "screens/editors/SceneEditor.h"
@@ -130,6 +132,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenDataSetManager() override;
   void OpenOutputSettings(OutputTable table) override;
   bool OpenTimecodeGeneratorScreen() override;
+  bool OpenSoundFileScreen() override;
   bool OpenRecorderScreen() override;
   void RequestQuit() override;
 
@@ -181,6 +184,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<TMtcThread> mtcThread_;
   std::unique_ptr<TimecodeUnit> timecode_;
+  std::unique_ptr<SoundServices> sound_;
 
   std::unique_ptr<ChScreen> screen_;
   std::unique_ptr<ChWindowManager> windows_;
@@ -204,6 +208,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<SceneEditor> sceneEditor_;
   std::unique_ptr<TimecodeGeneratorScreen> timecodeScreen_;
   std::unique_ptr<RecorderScreen> recorderScreen_;
+  std::unique_ptr<SoundFileScreen> soundScreen_;
 
   std::unique_ptr<ClockSetter> clockSetter_;
   SntpClockAdjuster* sntp_ = nullptr;

@@ -61,6 +61,8 @@ void Application::FormClose() {
     host_.Report("保存に失敗しました: " + env_->DataFolder + kSntpLogFileName);
 
   if (artnet_) artnet_->Terminate();
+  // The engine that served the sound requests has stopped: the sounds close directly.
+  sound_->Close();
   devices_->Contacts.CloseContactCard();
 
   WindowPlacement placement;
@@ -129,6 +131,11 @@ void Application::OpenDataSetManager() { dataSets_->Open(mainWindow_.get(), Data
 
 void Application::OpenOutputSettings(OutputTable table) {
   outputSettings_->Open(mainWindow_.get(), table);
+}
+
+bool Application::OpenSoundFileScreen() {
+  soundScreen_->Open(mainWindow_.get());
+  return true;
 }
 
 bool Application::OpenTimecodeGeneratorScreen() {

@@ -70,7 +70,9 @@ void Application::FormCreate() {
   cueActions_ = std::make_unique<CueActions>(*data_, engine_->Parts(), mailbox_, devices,
                                              env_->DataFolder);
   inhibits_ = std::make_unique<CueActionInhibits>(*cueActions_);
-  runnerOutputs_ = std::make_unique<CueActionOutputs>(*cueActions_, &devices_->Recorder);
+  sound_ = std::make_unique<SoundServices>(*data_, soundRequests_, env_->DataFolder);
+  runnerOutputs_ =
+      std::make_unique<CueActionOutputs>(*cueActions_, &devices_->Recorder, &sound_->Player());
   runner_->SetCueActions(cueActions_.get());
   runner_->SetSoundRequests(&soundRequests_);
   runner_->SetOutputs(runnerOutputs_.get());
@@ -91,6 +93,8 @@ void Application::FormCreate() {
   timecode_ = std::make_unique<TimecodeUnit>(*engine_, audio_.get(), mtcThread_.get());
   remote_->SetMtcSink(timecode_.get());
   steps.Timecode = timecode_.get();
+  steps.Sound = &sound_->Player();
+  if (std::string error; !sound_->Start(*audio_, error)) host_.Report(error);
   runner_->SetTimecode(timecode_.get());
   engine_->SetSteps(steps);
   engine_->SetCueActions(cueActions_.get());
@@ -131,6 +135,7 @@ void Application::FormCreate() {
   dataSets_->afterLoad = [this](const LoadAllResult& result) { DataSetLoaded(result); };
   sceneEditor_ = std::make_unique<SceneEditor>(*context_, links_);
   timecodeScreen_ = std::make_unique<TimecodeGeneratorScreen>(*context_, *timecode_);
+  soundScreen_ = std::make_unique<SoundFileScreen>(*context_, sound_->Sender());
   remote_->Open(RemoteTargets{*data_, *engine_, *runner_, mailbox_, *runScreens_, *windows_});
 
   for (const std::string& line : ReopenSerialPorts(*devices_, env_->Env)) host_.Report(line);

@@ -2,6 +2,7 @@
 // The engine cycle's steps that the schedulers and the contact scan fill.
 #include "engine/ContactScan.h"
 #include "engine/CueActions.h"
+#include "engine/sound/SoundPlayer.h"
 #include "engine/CueRunner.h"
 #include "engine/EngineSteps.h"
 #include "engine/TimeTableSchedule.h"
@@ -40,21 +41,29 @@ class CueActionInhibits final : public ContactInhibitFlags {
   CueActions& actions_;
 };
 
-// What decides whether a program is over, from the cue actions (serial waits); sounds and
-// DMX playback report through their own layers once those are wired.
+// What decides whether a program is over: serial waits from the cue actions, the sounds from
+// the sound player (whose synchronised sound also gives the program its clock), and DMX
+// playback from the recorder.
 class CueActionOutputs final : public RunnerOutputs {
  public:
   explicit CueActionOutputs(const CueActions& actions,
-                            const DmxRecorderControl* recorder = nullptr)
-      : actions_(actions), recorder_(recorder) {}
-  bool SoundsPlaying() const override { return false; }
-  bool SyncSoundPosition(int32_t&) const override { return false; }
+                            const DmxRecorderControl* recorder = nullptr,
+                            const SoundPlayer* sound = nullptr)
+      : actions_(actions), recorder_(recorder), sound_(sound) {}
+  bool SoundsPlaying() const override { return sound_ && sound_->SoundsPlaying(); }
+  bool SyncSoundPosition(int32_t& centiseconds) const override {
+    const int32_t position = sound_ ? sound_->SyncSoundPosition() : -1;
+    if (position < 0) return false;
+    centiseconds = position;
+    return true;
+  }
   bool RecorderPlaying() const override { return recorder_ && recorder_->IsPlaying(); }
   bool SerialBusy() const override { return actions_.SerialBusy(); }
 
  private:
   const CueActions& actions_;
   const DmxRecorderControl* recorder_;
+  const SoundPlayer* sound_;
 };
 
 }  // namespace qzt

@@ -229,8 +229,9 @@ int MainMenu::Page3Key(int key) {
     case vk::F1:
       ShowDataMenu();
       break;
-    case vk::F3:  // sound file management
-      return NotBuiltYet();
+    case vk::F3:
+      if (!actions_.OpenSoundFileScreen()) return NotBuiltYet();
+      break;
     case vk::F4:
       if (!actions_.OpenRecorderScreen()) return NotBuiltYet();
       break;

@@ -26,6 +26,8 @@ class MainMenuActions {
   virtual bool OpenTimecodeGeneratorScreen() { return false; }
   // Page 3 F4; false when the program has no DMX recorder.
   virtual bool OpenRecorderScreen() { return false; }
+  // Page 3 F3; false when the program has no sound player.
+  virtual bool OpenSoundFileScreen() { return false; }
   virtual void RequestQuit() = 0;
 };
 

@@ -27,6 +27,14 @@ class RecordingActions : public MainMenuActions {
     opened.push_back(305);
     return true;
   }
+  bool OpenSoundFileScreen() override {
+    opened.push_back(306);
+    return true;
+  }
+  bool OpenRecorderScreen() override {
+    opened.push_back(307);
+    return true;
+  }
   void RequestQuit() override {}
   std::vector<int> opened;
 };
@@ -100,6 +108,10 @@ TEST_F(MainMenuTest, PagesSwitchAndOpenTheirScreens) {
   menu.InstallPage(3);
   Press(vk::F5);
   EXPECT_EQ(actions.opened.back(), 305);  // the time-code generator
+  Press(vk::F3);
+  EXPECT_EQ(actions.opened.back(), 306);  // sound files
+  Press(vk::F4);
+  EXPECT_EQ(actions.opened.back(), 307);  // DMX recordings
   Press(vk::F11);
   EXPECT_EQ(Press(vk::F12), handler::MainMenuPage1);
   EXPECT_EQ(menuServices.helpContexts, (std::vector<int>{kHelpContents, kHelpSettingsPage, kHelpOtherPage}));
@@ -123,7 +135,6 @@ TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
   };
   const Case cases[] = {
       {2, vk::F1},                                         // system settings
-      {3, vk::F3}, {3, vk::F4},                            // sound, DMX recordings
   };
   for (const Case& c : cases) {
     menu.InstallPage(c.page);
