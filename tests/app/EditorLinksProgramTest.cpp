@@ -113,14 +113,17 @@ TEST(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedAnd
 
   // The cue editor's disk read takes program 1 back from the saved set through the selector.
   app->EngineRef().WithLock([&](Composition&) { app->Data().ClearCueProgram(0); });
+  ASSERT_NE(PackedCopy(app->Data().Cues.Lines[0][0].Type), CueTypeScene);
   keys.KeyDown(vk::F12, 0);  // back to page 1
   keys.KeyDown(vk::F3, 0);
   ASSERT_TRUE(cues->IsOpen());
   keys.KeyDown(vk::F4, shift::Shift);
   ASSERT_NE(windows.Active(), cues->Window()) << "the data-set selector did not open";
   host.dialogs.TypeLine("1");
+  host.dialogs.AnswerYes();
   keys.KeyDown(vk::Return, 0);  // the only set: DATA/SHOW
   EXPECT_EQ(windows.Active(), cues->Window());
+  EXPECT_EQ(PackedCopy(app->Data().Cues.Lines[0][0].Type), CueTypeScene);
   EXPECT_EQ(ParamI16(app->Data().Cues.Lines[0][0].Param + 6), slot);
   keys.KeyDown(vk::F12, 0);
   ASSERT_TRUE(app->MainWindowActive());
