@@ -14,6 +14,7 @@
 #include "app/RemoteDevices.h"
 #include "app/SoundServices.h"
 #include "app/EngineAdapters.h"
+#include "app/EditorLinks.h"
 #include "engine/ContactScan.h"
 #include "engine/CueActions.h"
 #include "engine/CueRunner.h"
@@ -34,7 +35,6 @@
 #include "screens/devices/RecorderScreen.h"
 #include "screens/devices/SoundFileScreen.h"
 #include "screens/ScreenContext.h"
-#include "screens/ScreenLinks.h"
 #include "screens/editors/SceneEditor.h"
 #include "screens/ShowRunScreens.h"
 #include "screens/calendar/CalendarEditors.h"
@@ -97,10 +97,6 @@ class Application final : private RouterHooks, private MainMenuActions {
     if (remote_) remote_->SetMtcSink(sink);
   }
 
-  // How the editors open the reference lists; null until the screens that provide them are
-  // wired (the scene editor's list key then shows nothing).
-  void SetScreenLinks(ScreenLinks* links);
-
   // --- for tests ---
   Engine& EngineRef() { return *engine_; }
   ShowData& Data() { return *data_; }
@@ -108,6 +104,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   TArtnetThread* Artnet() { return artnet_.get(); }
   ScreenContext& Context() { return *context_; }
   SceneEditor* SceneEditorScreen() { return sceneEditor_.get(); }
+  ChaseEditor* ChaseEditorScreen() { return chaseEditor_.get(); }
+  CueEditor* CueEditorScreen() { return cueEditor_.get(); }
   TimecodeUnit& Timecode() { return *timecode_; }
   // Where the MIDI input hands MTC quarter frames.
   MtcQuarterFrameSink& MtcInput() { return *timecode_; }
@@ -199,13 +197,12 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ShowRunScreens> runScreens_;
   std::unique_ptr<CalendarEditors> calendarEditors_;
   std::unique_ptr<CueEditor> cueEditor_;
-  ScreenLinks* screenLinks_ = nullptr;  // the editors' links, set once the bundle exists
-  // Its screen links stay null until the bundle of editors and lists provides them.
   std::unique_ptr<ChaseEditor> chaseEditor_;
   std::unique_ptr<DataSetScreen> dataSets_;
   std::unique_ptr<OutputSettingsScreen> outputSettings_;
-  ScreenLinks* links_ = nullptr;
   std::unique_ptr<SceneEditor> sceneEditor_;
+  // How the editors open one another, the reference lists and the data-set selector.
+  std::unique_ptr<EditorLinks> editorLinks_;
   std::unique_ptr<TimecodeGeneratorScreen> timecodeScreen_;
   std::unique_ptr<RecorderScreen> recorderScreen_;
   std::unique_ptr<SoundFileScreen> soundScreen_;

@@ -105,11 +105,6 @@ void Application::ToggleHold() {
 
 void Application::OpenSceneEditor() { sceneEditor_->Open(mainWindow_.get(), -1); }
 
-void Application::SetScreenLinks(ScreenLinks* links) {
-  links_ = links;
-  if (sceneEditor_) sceneEditor_->SetLinks(links);
-}
-
 void Application::OpenRunScreen(int clock) {
   runScreens_->OpenRunScreen(mainWindow_.get(), clock, RunKindManual);
 }

@@ -128,12 +128,18 @@ void Application::FormCreate() {
   mainMenu_->InstallPage(1);
   runScreens_ = std::make_unique<ShowRunScreens>(*context_);
   calendarEditors_ = std::make_unique<CalendarEditors>(*context_);
-  cueEditor_ = std::make_unique<CueEditor>(*context_, screenLinks_);
+  cueEditor_ = std::make_unique<CueEditor>(*context_, nullptr);
   chaseEditor_ = std::make_unique<ChaseEditor>(*context_);
   dataSets_ = std::make_unique<DataSetScreen>(*context_);
   outputSettings_ = std::make_unique<OutputSettingsScreen>(*context_);
   dataSets_->afterLoad = [this](const LoadAllResult& result) { DataSetLoaded(result); };
-  sceneEditor_ = std::make_unique<SceneEditor>(*context_, links_);
+  sceneEditor_ = std::make_unique<SceneEditor>(*context_, nullptr);
+  editorLinks_ = std::make_unique<EditorLinks>(*context_, *sceneEditor_, *chaseEditor_, *dataSets_);
+  sceneEditor_->SetLinks(editorLinks_.get());
+  chaseEditor_->SetLinks(editorLinks_.get());
+  cueEditor_->SetLinks(editorLinks_.get());
+  // The cue editor's port fields accept the ports up to the highest one opened.
+  cueEditor_->SetLastOpenPort([this] { return devices_->Serial.LastOpenPort(); });
   timecodeScreen_ = std::make_unique<TimecodeGeneratorScreen>(*context_, *timecode_);
   soundScreen_ = std::make_unique<SoundFileScreen>(*context_, sound_->Sender());
   remote_->Open(RemoteTargets{*data_, *engine_, *runner_, mailbox_, *runScreens_, *windows_});

@@ -325,8 +325,8 @@ TEST_F(ApplicationTest, ChaseEditorOpensFromPageOneAndWritesItsFileWhenTheProgra
   app->Router().KeyDown(vk::F2, 0);
   ASSERT_NE(app->Windows().Active(), nullptr);
   EXPECT_EQ(app->Windows().Active()->title, kChaseEditorTitle);
-  app->Router().KeyDown(vk::F3, 0);  // no lists linked yet: nothing opens
-  EXPECT_EQ(app->Windows().Active()->title, kChaseEditorTitle);
+  app->Router().KeyDown(vk::F3, 0);  // the chase list opens over it; the program closes over both
+  EXPECT_NE(app->Windows().Active()->title, kChaseEditorTitle);
   ChaseRecord& chase = app->Data().Chases.Records[9];
   chase.StepCount = 1;
   chase.Steps[0] = 4;

@@ -47,7 +47,9 @@ TEST(SceneEditorProgram, ASceneTypedFromTheMainMenuIsInTheScnFile) {
   keys.KeyDown(vk::Numpad0 + 1, 0);  // the keypad's digits type as well
   keys.KeyDown('H', 0);
   app->Tick();
-  keys.KeyDown(vk::F3, 0);  // no list is wired yet: nothing opens
+  keys.KeyDown(vk::F3, 0);  // the scene list opens over the editor; Esc leaves it unchosen
+  EXPECT_NE(app->Windows().Active(), editor->Window());
+  keys.KeyDown(vk::Escape, 0);
   EXPECT_EQ(app->Windows().Active(), editor->Window());
   keys.KeyDown(vk::F12, 0);
   EXPECT_FALSE(editor->IsOpen());

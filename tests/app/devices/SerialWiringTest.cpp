@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "../ScriptedHost.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
@@ -56,6 +57,41 @@ TEST(SerialWiringTest, ConfiguredPortIsOpenedCountedDrivenAndClosed) {
 
   app.FormClose();
   EXPECT_FALSE(app.VenueDevices().Serial.IsOpen(1));
+}
+
+// The cue editor's port fields accept the ports up to the highest one the program opened.
+TEST(SerialWiringTest, CuePortFieldsFollowTheHighestOpenPort) {
+  TempFolder dir;
+  testing::PseudoTerminal pty;
+  IniFile(dir.Path("QZT.INI")).WriteString(kComPortSection, "Device1", pty.Path());
+  ScriptedHost host;
+  AppOptions options;
+  options.ProgramFolder = dir.path();
+  options.InitIfMissing = true;
+  options.StartArtnet = false;
+  options.DryRunClock = true;
+  Application app(options, host);
+  app.FormCreate();
+  app.FormShow();
+  ASSERT_EQ(app.VenueDevices().Serial.LastOpenPort(), 1);
+
+  app.Router().KeyDown(vk::F3, 0);
+  CueEditor* cues = app.CueEditorScreen();
+  ASSERT_TRUE(cues->IsOpen());
+  cues->MoveCursor(0, 5);
+  app.Router().KeyDown(vk::F3, 0);
+  app.Router().KeyDown('E', 0);  // serial binary: the cursor waits on its port
+  ASSERT_EQ(PackedCopy(app.Data().Cues.Lines[0][0].Type), CueTypeSerialBinary);
+  const int portField = cues->CursorField();
+  host.dialogs.TypeLine("2");
+  app.Router().KeyDown('2', 0);
+  EXPECT_EQ(cues->CursorField(), portField);
+  EXPECT_NE(app.Data().Cues.Lines[0][0].Param[0], 1);  // port 2 failed to open: refused
+  host.dialogs.TypeLine("1");
+  app.Router().KeyDown('1', 0);
+  EXPECT_NE(cues->CursorField(), portField);
+  EXPECT_EQ(app.Data().Cues.Lines[0][0].Param[0], 0);
+  app.FormClose();
 }
 
 }  // namespace
