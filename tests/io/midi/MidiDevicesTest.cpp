@@ -62,15 +62,18 @@ TEST_F(MidiDevicesJackTest, SendsWhatItIsGivenAndEndsWithAllNotesOff) {
   EXPECT_EQ(midi_->MidiShortMsg(0xB0, 7, 127), kMidiOk);
   EXPECT_EQ(midi_->MidiLongMsg(mmcLocate.data(), mmcLocate.size()), kMidiOk);
   EXPECT_EQ(midi_->MidiSendQuarterFrames(1, 2, 3, 4), kMidiOk);
-  ASSERT_TRUE(peer_->WaitReceived(4 + 8));
+  // The MTC sender hands the same eight quarter frames as one block of 16 bytes.
+  const auto qf = QuarterFrameMessages(1, 2, 3, 4);
+  static_cast<MidiOutput&>(*midi_).SendSysEx(qf.data(), qf.size());
+  ASSERT_TRUE(peer_->WaitReceived(4 + 16));
   midi_->CloseMidiOut();
   EXPECT_FALSE(midi_->OutputOpen());
   EXPECT_EQ(midi_->MidiShortMsg(0x90, 1, 1), kMidiNotOpen);
-  ASSERT_TRUE(peer_->WaitReceived(4 + 8 + 16));
+  ASSERT_TRUE(peer_->WaitReceived(4 + 16 + 16));
 
   std::vector<Bytes> expected = {{0x91, 60, 100}, {0xC2, 5}, {0xB0, 7, 127}, mmcLocate};
-  const auto qf = QuarterFrameMessages(1, 2, 3, 4);
-  for (int i = 0; i < 8; ++i) expected.push_back({qf[2 * i], qf[2 * i + 1]});
+  for (int block = 0; block < 2; ++block)
+    for (int i = 0; i < 8; ++i) expected.push_back({qf[2 * i], qf[2 * i + 1]});
   for (int ch = 0; ch < 16; ++ch) expected.push_back({static_cast<uint8_t>(0xB0 + ch), 123, 0});
   EXPECT_EQ(peer_->Received(), expected);
 }
