@@ -230,7 +230,7 @@ TEST_F(SceneEditorTest, DisplayMenuSwitchesToRawLevelsAndKeepsTheMode) {
   ASSERT_NE(windows.Active(), editor.Window());
   Press('6');  // the sixth item: 12 channels, 0..255
   EXPECT_EQ(windows.Active(), editor.Window());
-  EXPECT_EQ(env.Env.SceneDisplayMode, 5);
+  EXPECT_EQ(PackedCopy(env.Env.SceneDisplayMode), 5);
   EXPECT_FALSE(editor.PercentMode());
   EXPECT_EQ(editor.List().columns, 12);
   EXPECT_EQ(Text(6, 3, 4), " 255");
