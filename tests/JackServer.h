@@ -14,6 +14,16 @@
 
 #include "ChildExit.h"
 
+// The thread sanitizer cannot follow JACK: its library is not instrumented, so the hand-overs
+// through its lock-free ring buffers and shared memory read as races, and a client slowed
+// down by the sanitizer misses its cycles and is dropped by the server. Tests that need a JACK
+// peer skip themselves in that build; every other build runs them.
+#if defined(__SANITIZE_THREAD__)
+#define QZT_SKIP_WITHOUT_JACK() GTEST_SKIP() << "JACK cannot run under the thread sanitizer"
+#else
+#define QZT_SKIP_WITHOUT_JACK() (void)0
+#endif
+
 namespace qzt {
 
 class JackServer {

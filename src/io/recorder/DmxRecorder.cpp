@@ -239,7 +239,19 @@ void DmxRecorder::RecorderStep(uint8_t* out) {
       std::memcpy(buffer, next.data(), size);
       currentFrame_.store(frame);
     } else {
-      // The end of the file: the last whole frame stays.
+      // The end of the file: the last whole frame stays. A late step that jumped past it
+      // still shows it, so a play always ends on the recording's own last look.
+      struct stat st{};
+      if (::fstat(fd_, &st) == 0 && st.st_size > static_cast<off_t>(kDmxHdrHeaderSize)) {
+        const int32_t whole = static_cast<int32_t>(
+            (st.st_size - static_cast<off_t>(kDmxHdrHeaderSize)) / frameSize_);
+        if (whole > 0 && currentFrame_.load() < whole &&
+            ReadAt(fd_, next.data(), size,
+                   static_cast<off_t>(kDmxHdrHeaderSize) +
+                       static_cast<off_t>(whole - 1) * frameSize_) == size) {
+          std::memcpy(buffer, next.data(), size);
+        }
+      }
       const int32_t played = playsDone_++;
       const int repeat = repeatCount_.load();
       if (repeat == kRepeatEndless || played < repeat) {

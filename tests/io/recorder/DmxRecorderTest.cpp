@@ -112,6 +112,10 @@ TEST_F(DmxRecorderTest, LateStepsRecordAndSkipTheMissedPeriods) {
   EXPECT_EQ(Step(), PeerFrame(0));
   EXPECT_EQ(Step(3), PeerFrame(3)) << "a step three periods late shows frame 3";
   EXPECT_EQ(Step(), PeerFrame(4));
+  // A step that jumps past the end still ends the play on the recording's last frame.
+  EXPECT_EQ(Step(4), PeerFrame(8));
+  EXPECT_EQ(Step(5), PeerFrame(9));
+  EXPECT_FALSE(recorder.Playing());
 }
 
 TEST_F(DmxRecorderTest, APlayStartsAtItsFirstFrameAfterALongIdleTime) {

@@ -62,6 +62,7 @@ class ListeningClient {
 };
 
 TEST(SoundJackTest, APlayedSoundReachesAnotherClientAtItsLevelAndLength) {
+  QZT_SKIP_WITHOUT_JACK();
   JackServer server;
   ASSERT_TRUE(server.ready());
   TempFolder dir;
