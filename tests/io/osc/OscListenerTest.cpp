@@ -86,8 +86,11 @@ TEST_F(OscListenerTest, DropsAndCountsSendersOutsideTheAllowedNetworks) {
 
   // The default: loopback and the host's networks.
   ASSERT_TRUE(listener_.Start(Loopback(""), HostAddressTable{}));
+  const uint64_t before = listener_.Received() + listener_.Dropped();
   SendTo(listener_.BoundPort(), {'/', 'y', 0, 0});
-  ASSERT_TRUE(WaitSeen(listener_, 1));
+  ASSERT_TRUE(WaitSeen(listener_, before + 1));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Got().empty() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
   EXPECT_EQ(Got().size(), 1u);
 }
 
