@@ -14,6 +14,7 @@
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
 #include "showdata/DataSetFiles.h"
+#include "showdata/SceneCueLine.h"
 #include "showdata/ShowData.h"
 #include "util/FileIo.h"
 
@@ -27,17 +28,6 @@ std::string Tool(const char* name) {
   return std::string(dir ? dir : ".") + "/" + name;
 }
 
-void SceneCue(CueLine& line, int slot) {
-  line.Type = CueTypeScene;
-  line.StartTime = 0;
-  line.Param[0] = 'A';
-  SetParamU32(line.Param + 1, 0);  // no fade
-  line.Param[5] = 'N';
-  SetParamU16(line.Param + 6, static_cast<uint16_t>(slot));
-  SetParamU16(line.Param + 8, 0xFFFF);
-  SetParamU16(line.Param + 10, 0xFFFF);
-}
-
 // Program 1 puts scene 1 (channels 1, 2 at 255, 128) on part A; program 2 scene 2 (channel 3
 // at 77). Today's table runs program 1 at 12:00:08; contact input 4 runs program 2.
 void WriteShow(const std::string& folder) {
@@ -47,8 +37,8 @@ void WriteShow(const std::string& folder) {
   data->Scenes.Slots[scene1].Levels[1] = 128;
   int scene2 = data->FindOrCreateScene(2);
   data->Scenes.Slots[scene2].Levels[2] = 77;
-  SceneCue(data->Cues.Lines[0][0], scene1);
-  SceneCue(data->Cues.Lines[1][0], scene2);
+  SetSceneCue(data->Cues.Lines[0][0], 'A', scene1);
+  SetSceneCue(data->Cues.Lines[1][0], 'A', scene2);
 
   TimeTableEntry& row = data->TimeTables.Tables[0].Entries[0];
   row.Kind = 1;  // a time of day

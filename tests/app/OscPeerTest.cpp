@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
 #include "showdata/DataSetFiles.h"
+#include "showdata/SceneCueLine.h"
 #include "showdata/ShowData.h"
 
 namespace qzt {
@@ -18,18 +19,6 @@ using std::chrono::seconds;
 std::string Tool(const char* name) {
   const char* dir = std::getenv("QZT_TEST_TOOLS");
   return std::string(dir ? dir : ".") + "/" + name;
-}
-
-void SceneCue(CueLine& line, uint32_t cueNo, char part, int slot) {
-  line.Type = CueTypeScene;
-  line.CueNo = cueNo;
-  line.StartTime = cueNo;
-  line.Param[0] = static_cast<uint8_t>(part);
-  SetParamU32(line.Param + 1, 0);
-  line.Param[5] = 'N';
-  SetParamU16(line.Param + 6, static_cast<uint16_t>(slot));
-  SetParamU16(line.Param + 8, 0xFFFF);
-  SetParamU16(line.Param + 10, 0xFFFF);
 }
 
 // Scene 1: channels 1, 2 at 255, 128; scene 2: channel 3 at 77 (the one step of chase 1);
@@ -46,10 +35,10 @@ void WriteShow(const std::string& folder) {
   data->Scenes.Slots[slots[0]].Levels[1] = 128;
   data->Chases.Records[0].StepCount = 1;
   data->Chases.Records[0].Steps[0] = static_cast<int16_t>(slots[1]);
-  SceneCue(data->Cues.Lines[0][0], 10, 'C', slots[2]);
+  SetSceneCue(data->Cues.Lines[0][0], 'C', slots[2], 10, 10);
   data->Cues.Lines[1][0].Type = CueTypeBlank;
   data->Cues.Lines[1][0].CueNo = 10;
-  SceneCue(data->Cues.Lines[1][1], 30, 'D', slots[3]);
+  SetSceneCue(data->Cues.Lines[1][1], 'D', slots[3], 30, 30);
 
   EventEntry& input4 = data->Events.Entries[2 + 3];
   input4.Program = 0;

@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "io/osc/OscDatagram.h"
+#include "showdata/SceneCueLine.h"
 
 namespace qzt {
 namespace {
@@ -26,18 +27,6 @@ class RecordingSteps final : public OscScreenSteps {
   std::vector<std::string> calls;
 };
 
-void SceneCue(CueLine& line, uint32_t cueNo, char part, int slot) {
-  line.Type = CueTypeScene;
-  line.CueNo = cueNo;
-  line.StartTime = cueNo;
-  line.Param[0] = static_cast<uint8_t>(part);
-  SetParamU32(line.Param + 1, 0);
-  line.Param[5] = 'N';
-  SetParamU16(line.Param + 6, static_cast<uint16_t>(slot));
-  SetParamU16(line.Param + 8, 0xFFFF);
-  SetParamU16(line.Param + 10, 0xFFFF);
-}
-
 class OscCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,9 +41,9 @@ class OscCommandsTest : public ::testing::Test {
     data.Scenes.Slots[scene12_].Levels[0] = 200;
     scene7_ = data.FindOrCreateScene(7);
     // Program 2: cues 1, 5 and 9; cue 5 loads scene 7 into part B.
-    SceneCue(data.Cues.Lines[1][0], 10, 'A', scene12_);
-    SceneCue(data.Cues.Lines[1][1], 50, 'B', scene7_);
-    SceneCue(data.Cues.Lines[1][2], 90, 'A', scene12_);
+    SetSceneCue(data.Cues.Lines[1][0], 'A', scene12_, 10, 10);
+    SetSceneCue(data.Cues.Lines[1][1], 'B', scene7_, 50, 50);
+    SetSceneCue(data.Cues.Lines[1][2], 'A', scene12_, 90, 90);
     data.Chases.Records[0].StepCount = 2;
     data.Chases.Records[0].Steps[0] = static_cast<int16_t>(scene12_);
     data.Chases.Records[0].Steps[1] = static_cast<int16_t>(scene7_);

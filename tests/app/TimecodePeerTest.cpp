@@ -1,0 +1,182 @@
+// A time-code run in the program, following code that another machine plays: LTC encoded by
+// libltc and played by a JACK client into our audio input, and MTC quarter frames sent by a
+// JACK MIDI client into our MIDI input. The operator opens the run from the main menu; the
+// run locks, fires its cues as the code passes them, follows the code back and forward, and
+// is over after its last cue. The scenes it fires are checked on the composed output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "JackServer.h"
+#include "TempFolder.h"
+#include "app/Application.h"
+#include "app/ScriptedHost.h"
+#include "engine/timecode/LibLtcPeer.h"
+#include "engine/timecode/TimecodeRunFixture.h"
+#include "io/audio/JackAudioPlayer.h"
+#include "io/audio/JackWiring.h"
+#include "io/midi/JackMidiPeer.h"
+#include "showdata/SceneCueLine.h"
+#include "util/IniFile.h"
+
+namespace qzt {
+namespace {
+
+// The code's course, the same for both kinds: from 00:00:00.10 past the cues at 1 and 3 s,
+// back to 00:00:00.00 and past the cue at 1 s again, then forward to 00:00:06.00, over the
+// cue at 5 s, to past the last cue at 7 s.
+constexpr TimecodeDigits kFirstStart{0, 0, 0, 10};
+constexpr TimecodeDigits kBackTo{0, 0, 0, 0};
+constexpr TimecodeDigits kForwardTo{0, 0, 6, 0};
+
+class TimecodePeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QZT_SKIP_WITHOUT_JACK();
+    jack_ = std::make_unique<JackServer>();
+    ASSERT_TRUE(jack_->ready());
+  }
+  void TearDown() override {
+    if (app_ && !app_->Closing()) app_->FormClose();
+  }
+
+  void Start(int codeType) {
+    // The device settings live in both INI files (the program's is copied into a data set's).
+    for (const char* name : {"QZT.INI", "MRVQDAT.INI"})
+      IniFile(dir_.Path(name)).WriteInteger("TimeCode", "CodeType", codeType);
+    IniFile program(dir_.Path("QZT.INI"));
+    program.WriteString(kMidiPortSection, kMidiApiKey, "jack");
+    for (int port = 1; port <= kSerialPorts; ++port)
+      program.WriteString(kComPortSection, "Device" + std::to_string(port), dir_.Path("no-tty"));
+    AppOptions options;
+    options.ProgramFolder = dir_.path();
+    options.InitIfMissing = true;
+    options.StartArtnet = false;  // the test cycles the engine itself
+    options.DryRunClock = true;
+    app_ = std::make_unique<Application>(options, host_);
+    app_->FormCreate();
+    WriteProgram();
+    app_->FormShow();
+    for (int i = 0; i < 60; ++i) app_->Tick();  // past the start-up display
+  }
+
+  // Program 1: scenes on four parts at 1, 3, 5 and 7 s, each lighting one channel.
+  void WriteProgram() {
+    ShowData& data = app_->Data();
+    const char parts[] = {'A', 'B', 'C', 'D'};
+    for (int n = 0; n < 4; ++n) {
+      const int slot = data.FindOrCreateScene(n + 1);
+      data.Scenes.Slots[slot].Levels[n] = kLevels[n];
+      SetSceneCue(data.Cues.Lines[0][n], parts[n], slot, static_cast<uint32_t>(10 * (n + 1)),
+                  static_cast<uint32_t>(100 + 200 * n));
+    }
+  }
+
+  // F6 on the main menu with the last manual run (program 1, all four cues), F1 (read the
+  // code) and F5 on the run screen.
+  void OpenTimecodeRunFromMenu() {
+    app_->EngineRef().WithLock([&](Composition&) {
+      app_->Context().runner.Saved() = SavedRun{0, 0, 3, RunTcRead};
+    });
+    app_->Router().KeyDown(vk::F6, 0);
+    ASSERT_FALSE(app_->MainWindowActive());
+    app_->Router().KeyDown(vk::F1, 0);
+    app_->Router().KeyDown(vk::F5, 0);
+    const CueRunnerState s = Run();
+    ASSERT_EQ(s.Clock, ClockTimecode);
+    ASSERT_EQ(s.Mode, RunTcRead);
+    ASSERT_TRUE(s.Started);
+  }
+
+  // Engine cycles every 20 ms of real time (the code comes in real time), each with a main
+  // tick and what `feed_` plays, until `done` holds; at most 10 s.
+  bool CycleUntil(const std::function<bool()>& done) {
+    auto next = std::chrono::steady_clock::now();
+    const auto end = next + std::chrono::seconds(10);
+    while (!done()) {
+      if (next > end) return false;
+      if (feed_) feed_();
+      app_->Tick();
+      app_->EngineRef().EngineFrame(out_);
+      next += std::chrono::milliseconds(20);
+      std::this_thread::sleep_until(next);
+    }
+    return true;
+  }
+
+  CueRunnerState Run() {
+    return app_->EngineRef().WithLock([&](Composition&) { return app_->Context().runner.State(); });
+  }
+  uint32_t HeardTime() {
+    return app_->EngineRef().WithLock([&](Composition&) { return app_->Timecode().Time(); });
+  }
+  bool ProgramOver() {
+    return app_->EngineRef().WithLock([&](Composition&) { return app_->Context().runner.ProgramOver(); });
+  }
+
+  // The course of the code; `jumpBack` and `jumpForward` make the jumps a live source makes
+  // (a recorded one carries them already).
+  void ExpectTheRunFollows(const std::function<void()>& jumpBack,
+                           const std::function<void()>& jumpForward) {
+    ASSERT_TRUE(CycleUntil([&] { return HeardTime() >= 320; })) << HeardTime();
+    EXPECT_TRUE(Run().Locked);
+    EXPECT_EQ(Run().NextCue, 2);
+    EXPECT_EQ(out_[0], kLevels[0]);
+    EXPECT_EQ(out_[1], kLevels[1]);
+
+    jumpBack();
+    ASSERT_TRUE(CycleUntil([&] { return HeardTime() < 100; })) << HeardTime();
+    ASSERT_TRUE(CycleUntil([&] { return HeardTime() >= 150; })) << HeardTime();
+    EXPECT_TRUE(Run().Locked);
+    EXPECT_EQ(Run().NextCue, 1) << "the cue at 1 s is behind the code again";
+
+    jumpForward();
+    ASSERT_TRUE(CycleUntil([&] { return ProgramOver(); })) << HeardTime();
+    EXPECT_GE(HeardTime(), 700u);
+    EXPECT_EQ(out_[2], 0) << "the cue the jump passed over stays dark";
+    EXPECT_EQ(out_[3], kLevels[3]);
+  }
+
+  static constexpr uint8_t kLevels[4] = {255, 128, 77, 51};
+  std::unique_ptr<JackServer> jack_;
+  TempFolder dir_;
+  ScriptedHost host_;
+  std::unique_ptr<Application> app_;
+  std::function<void()> feed_;
+  uint8_t out_[512] = {};
+};
+
+TEST_F(TimecodePeerTest, RunFollowsLtcThatLibLtcEncodes) {
+  // 30 frames a second: 3.5 s, then 2.5 s from the start, then 1.5 s from 6 s.
+  JackAudioPlayer player(LibLtcAudio(30, {{kFirstStart, 105}, {kBackTo, 75}, {kForwardTo, 45}}));
+  ASSERT_TRUE(player.ok());
+  ASSERT_EQ(player.SampleRate(), 44100);
+  Start(TimeCodeSmpte);
+  ASSERT_EQ(app_->Timecode().AudioError(), "");
+  JackWiring wiring;
+  ASSERT_TRUE(wiring.Patch("qzt-player", "qzt")) << "our reader's input port";
+
+  OpenTimecodeRunFromMenu();
+  player.Play();
+  ExpectTheRunFollows([] {}, [] {});
+}
+
+TEST_F(TimecodePeerTest, RunFollowsMtcFromAMidiPeer) {
+  // The peer comes first: its output is the first MIDI input the program finds.
+  JackMidiPeer peer;
+  ASSERT_TRUE(peer.ok());
+  Start(TimeCodeMtc);
+  ASSERT_TRUE(app_->Remote()->Midi().InputOpen());
+  ASSERT_TRUE(peer.WaitConnected(false));
+
+  OpenTimecodeRunFromMenu();
+  MtcSource source;
+  source.JumpTo(kFirstStart);
+  feed_ = [&] { source.Play20Ms([&](uint8_t q) { peer.Send({0xF1, q}); }); };
+  ExpectTheRunFollows([&] { source.JumpTo(kBackTo); }, [&] { source.JumpTo(kForwardTo); });
+}
+
+}  // namespace
+}  // namespace qzt
