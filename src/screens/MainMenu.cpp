@@ -331,7 +331,10 @@ void MainMenu::InitialiseAllCuePrograms() {
   if (!ctx_.services.Ask().Confirm("全てのキュー・プログラムを消去・初期化しますか?")) return;
   bool ok = ctx_.engine.WithLock(
       [&](Composition&) { return qzt::InitialiseAllCuePrograms(ctx_.env.DataFolder, ctx_.data); });
-  if (!ok) ctx_.screen.ShowStatusBeep("保存に失敗しました");
+  if (!ok) {
+    ctx_.screen.ShowStatusBeep("保存に失敗しました");
+    return;
+  }
   Message("全キュー・プログラムを初期化しました");
 }
 
@@ -349,7 +352,10 @@ void MainMenu::InitialiseOneCueProgram() {
   bool ok = ctx_.engine.WithLock([&](Composition&) {
     return InitialiseCueProgram(ctx_.env.DataFolder, ctx_.data, n - 1);
   });
-  if (!ok) ctx_.screen.ShowStatusBeep("保存に失敗しました");
+  if (!ok) {
+    ctx_.screen.ShowStatusBeep("保存に失敗しました");
+    return;
+  }
   Message("キュー・プログラム" + number + "を初期化しました");
 }
 

@@ -202,6 +202,21 @@ TEST_F(MainMenuTest, OneCueProgramIsClearedOnlyForAValidNumberAndAYes) {
   EXPECT_TRUE(Logged("キュー・プログラム2を初期化しました"));
 }
 
+// A cue file that cannot be written is said on the status line, never reported as done.
+TEST_F(MainMenuTest, AFailedCueSaveIsNotReportedAsDone) {
+  std::filesystem::create_directory(DataFilePath(folder.path(), DataFile::Cue));
+  menuServices.text = "1";
+  menuServices.dialogs.AnswerYes();
+  menu.InitialiseOneCueProgram();
+  EXPECT_EQ(screen.StatusText(), "保存に失敗しました");
+  menuServices.dialogs.AnswerYes();
+  menu.InitialiseAllCuePrograms();
+  EXPECT_EQ(screen.StatusText(), "保存に失敗しました");
+  ASSERT_TRUE(menuServices.dialogs.ScriptUsedUp());
+  EXPECT_FALSE(Logged("キュー・プログラム1を初期化しました"));
+  EXPECT_FALSE(Logged("全キュー・プログラムを初期化しました"));
+}
+
 // The ENV record keeps the last manual run, not the run that happens to be current.
 TEST_F(MainMenuTest, InitialiseAllWritesTheLastManualRunIntoTheEnvRecord) {
   runner.Saved() = SavedRun{1, 2, 3, 1};

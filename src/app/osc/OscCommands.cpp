@@ -140,6 +140,7 @@ const char* OscCommands::Scene(const std::string& partText, std::string& echo) {
 const char* OscCommands::Chase(const std::string& partText, std::string& echo) {
   const OscMessage& m = message_;
   const char part = Letter(partText);
+  // ExChasePart is a program setting, read once before the listener starts.
   const char* parts = t_.env.ExChasePart ? "ABCDE" : "ABC";
   if (part == 0 || !OneOf(part, parts)) return kOscBadPart;
   if (m.FloatCount() < 1 || m.StringCount() < 1) return kOscMissing;
@@ -250,7 +251,9 @@ const char* OscCommands::ExternalEvent(std::string& echo) {
   const OscMessage& m = message_;
   if (m.IntCount() < 1) return kOscMissing;
   const int32_t n = m.Int(0);
-  const int inputs = t_.env.Env.ExtInputs != 0 ? kContactInputNumbers : kContactInputs;
+  // The input mode is part of the ENV record, which a data-set load replaces under the lock.
+  const bool numbered = t_.engine.WithLock([&](Composition&) { return t_.env.Env.ExtInputs != 0; });
+  const int inputs = numbered ? kContactInputNumbers : kContactInputs;
   if (n < 1 || n > inputs) return kOscBadParameter;
   echo += StrPrintf("%d", n);
   if (!t_.mailbox.AcceptInputs.load()) {
