@@ -129,9 +129,9 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenChaseEditor() override;
   void OpenDataSetManager() override;
   void OpenOutputSettings(OutputTable table) override;
-  bool OpenTimecodeGeneratorScreen() override;
-  bool OpenSoundFileScreen() override;
-  bool OpenRecorderScreen() override;
+  void OpenTimecodeGeneratorScreen() override;
+  void OpenSoundFileScreen() override;
+  void OpenRecorderScreen() override;
   void RequestQuit() override;
 
   void LoadDataSet();

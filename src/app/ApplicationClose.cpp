@@ -128,21 +128,18 @@ void Application::OpenOutputSettings(OutputTable table) {
   outputSettings_->Open(mainWindow_.get(), table);
 }
 
-bool Application::OpenSoundFileScreen() {
+void Application::OpenSoundFileScreen() {
   soundScreen_->Open(mainWindow_.get());
-  return true;
 }
 
-bool Application::OpenTimecodeGeneratorScreen() {
+void Application::OpenTimecodeGeneratorScreen() {
   timecodeScreen_->Open(mainWindow_.get());
-  return true;
 }
 
-bool Application::OpenRecorderScreen() {
+void Application::OpenRecorderScreen() {
   if (!recorderScreen_)
     recorderScreen_ = std::make_unique<RecorderScreen>(*context_, *devices_->RecorderView);
   recorderScreen_->Open(windows_->Active());
-  return true;
 }
 
 }  // namespace qzt

@@ -230,13 +230,13 @@ int MainMenu::Page3Key(int key) {
       ShowDataMenu();
       break;
     case vk::F3:
-      if (!actions_.OpenSoundFileScreen()) return NotBuiltYet();
+      actions_.OpenSoundFileScreen();
       break;
     case vk::F4:
-      if (!actions_.OpenRecorderScreen()) return NotBuiltYet();
+      actions_.OpenRecorderScreen();
       break;
     case vk::F5:
-      if (!actions_.OpenTimecodeGeneratorScreen()) return NotBuiltYet();
+      actions_.OpenTimecodeGeneratorScreen();
       break;
     case vk::F11:
       ctx_.services.OpenHelp(kHelpOtherPage);

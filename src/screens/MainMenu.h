@@ -22,12 +22,9 @@ class MainMenuActions {
   virtual void OpenChaseEditor() = 0;  // page 1 F2
   virtual void OpenDataSetManager() = 0;  // data menu "データの保存/読み込み..."
   virtual void OpenOutputSettings(OutputTable table) = 0;  // page 2 F2, F3, F4
-  // Page 3 F5; false when the program has none.
-  virtual bool OpenTimecodeGeneratorScreen() { return false; }
-  // Page 3 F4; false when the program has no DMX recorder.
-  virtual bool OpenRecorderScreen() { return false; }
-  // Page 3 F3; false when the program has no sound player.
-  virtual bool OpenSoundFileScreen() { return false; }
+  virtual void OpenSoundFileScreen() = 0;  // page 3 F3
+  virtual void OpenRecorderScreen() = 0;  // page 3 F4
+  virtual void OpenTimecodeGeneratorScreen() = 0;  // page 3 F5
   virtual void RequestQuit() = 0;
 };
 

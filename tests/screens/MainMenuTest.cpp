@@ -23,18 +23,9 @@ class RecordingActions : public MainMenuActions {
   void OpenChaseEditor() override { opened.push_back(2); }
   void OpenDataSetManager() override { opened.push_back(200); }
   void OpenOutputSettings(OutputTable table) override { opened.push_back(300 + static_cast<int>(table)); }
-  bool OpenTimecodeGeneratorScreen() override {
-    opened.push_back(305);
-    return true;
-  }
-  bool OpenSoundFileScreen() override {
-    opened.push_back(306);
-    return true;
-  }
-  bool OpenRecorderScreen() override {
-    opened.push_back(307);
-    return true;
-  }
+  void OpenTimecodeGeneratorScreen() override { opened.push_back(305); }
+  void OpenSoundFileScreen() override { opened.push_back(306); }
+  void OpenRecorderScreen() override { opened.push_back(307); }
   void RequestQuit() override {}
   std::vector<int> opened;
 };
