@@ -1,5 +1,6 @@
 #include "io/audio/PortAudioSystem.h"
 
+#include <alsa/error.h>
 #include <pa_jack.h>
 #include <portaudio.h>
 
@@ -9,6 +10,11 @@ namespace qzt {
 namespace {
 
 constexpr const char* kJackClientName = "qzt";
+
+// libasound writes a line to standard error for every card and plug-in it probes and does
+// not find; on a machine without sound that is dozens of lines at each start. A missing
+// device is reported once by the program itself, so the library's own lines are dropped.
+void DropAlsaLibraryMessages(const char*, int, const char*, int, const char*, ...) {}
 
 // A device of the host API with channels of the asked direction whose name holds `name`;
 // the host API's default device when `name` is empty; -1 when there is none.
@@ -88,6 +94,7 @@ class PortAudioStream final : public AudioStream {
 PortAudioSystem::PortAudioSystem(const AudioSettings& settings) {
   if (settings.HostApi == "null") return;
   PaJack_SetClientName(kJackClientName);
+  snd_lib_error_set_handler(&DropAlsaLibraryMessages);
   PaError err = Pa_Initialize();
   if (err != paNoError) {
     lastError_ = Pa_GetErrorText(err);
