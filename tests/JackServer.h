@@ -31,7 +31,9 @@ class JackServer {
   // `rate` and `period` are the dummy driver's sample rate and frames per cycle.
   explicit JackServer(int rate = 44100, int period = 256)
       : name_("qzt" + std::to_string(::getpid())) {
-    pid_ = Spawn({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r",
+    // A client may answer late on a busy test machine; the default time-out of 500 ms would
+    // make the server drop it, and the test would see a peer that went silent.
+    pid_ = Spawn({"jackd", "--no-realtime", "-t", "5000", "-n", name_, "-d", "dummy", "-r",
                   std::to_string(rate), "-p", std::to_string(period)},
                  true);
     if (pid_ <= 0) return;

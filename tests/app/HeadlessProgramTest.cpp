@@ -190,7 +190,7 @@ TEST(HeadlessProgram, SendPrintsTheAnswerAndExitsByIt) {
   }
 
   // A program that does not answer (stopped here) is not reported as having taken the text.
-  qzt.Signal(SIGSTOP);
+  ASSERT_TRUE(qzt.Stop());
   SendOutcome unknown = Send(dir.path(), "BLKOUT");
   qzt.Signal(SIGCONT);
   EXPECT_EQ(unknown.exitCode, 3);

@@ -131,6 +131,13 @@ class ChildProgram {
   void Signal(int signo) {
     if (pid_ > 0) ::kill(pid_, signo);
   }
+  // Stops the program (SIGSTOP) and returns once it is stopped: a signal only asks, and a
+  // busy machine may let the program run on for a while after the call.
+  bool Stop() {
+    if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0) return false;
+    int status = 0;
+    return ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+  }
   // Waits for the program to end; its exit code, or -1 when it did not exit normally.
   int Wait() {
     if (pid_ <= 0) return -1;
