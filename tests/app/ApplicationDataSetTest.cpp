@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ScriptedHost.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "engine/Composition.h"
@@ -17,6 +18,7 @@ namespace {
 
 TEST(ApplicationDataSetTest, ALoadedSetReachesTheTablesTheRunnerAndTheSettings) {
   TempFolder dir;
+  KeepOffRealSerialPorts(dir.path());
   ScriptedHost host;
   AppOptions options;
   options.ProgramFolder = dir.path();

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "OrdinaryFileAccess.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessHost.h"
@@ -28,6 +29,8 @@ namespace {
 // The core on a temporary program folder, without the network node.
 class ApplicationTest : public ::testing::Test {
  protected:
+  ApplicationTest() { KeepOffRealSerialPorts(dir_.path()); }
+
   std::unique_ptr<Application> Start(bool initIfMissing) {
     AppOptions options;
     options.ProgramFolder = dir_.path();
@@ -146,6 +149,7 @@ TEST_F(ApplicationTest, FoldersInPlaceOfFilesAreNamedAndNothingIsInitialisedOver
 
 TEST_F(ApplicationTest, AFailedInitialisationNamesTheSettingsFileItCouldNotWrite) {
   const std::string programIni = dir_.Path("QZT.INI");
+  std::filesystem::remove(programIni);  // the settings the fixture wrote give way to a folder
   std::filesystem::create_directory(programIni);
   Start(true)->FormClose();
   EXPECT_NE(out_.str().find("保存に失敗しました: " + programIni + "\n"), std::string::npos)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedHost.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "showdata/DataSetFiles.h"
@@ -12,6 +13,7 @@ namespace {
 class ApplicationTickTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    KeepOffRealSerialPorts(dir_.path());
     AppOptions options;
     options.ProgramFolder = dir_.path();
     options.InitIfMissing = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedHost.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "showdata/DataSetFiles.h"
@@ -14,6 +15,7 @@ namespace {
 class ApplicationTimecodeTest : public ::testing::Test {
  protected:
   void Start() {
+    KeepOffRealSerialPorts(dir_.path());
     AppOptions options;
     options.ProgramFolder = dir_.path();
     options.InitIfMissing = true;

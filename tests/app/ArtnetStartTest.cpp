@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/ArtnetReport.h"
@@ -47,6 +48,7 @@ class ArtnetStart : public ::testing::Test {
   void Start(std::initializer_list<std::pair<const char*, const char*>> settings) {
     IniFile ini(dir_.Path("QZT.INI"));
     for (auto [key, value] : settings) ini.WriteString("General", key, value);
+    KeepOffRealSerialPorts(dir_.path());
     AppOptions options;
     options.ProgramFolder = dir_.path();
     options.InitIfMissing = true;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ScriptedHost.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "engine/Composition.h"
@@ -20,6 +21,7 @@ namespace {
 TEST(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedAndLoaded) {
   namespace fs = std::filesystem;
   TempFolder dir;
+  KeepOffRealSerialPorts(dir.path());
   ScriptedHost host;
   AppOptions options;
   options.ProgramFolder = dir.path();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
 #include "showdata/DataSetFiles.h"
@@ -104,6 +105,7 @@ TEST(HeadlessProgram, CalendarStartsAProgramAndAnInputStartsItsResponse) {
   ASSERT_TRUE(veth.ok());
   TempFolder dir;
   WriteShow(dir.path());
+  KeepOffRealSerialPorts(dir.path());
 
   ChildProgram tshark({"tshark", "-i", veth.name(), "-n", "-l", "-f", "udp port 6454", "-a",
                        "duration:90", "-T", "fields", "-E", "separator=/t", "-e",
@@ -159,6 +161,7 @@ SendOutcome Send(const std::string& folder, const std::string& text) {
 TEST(HeadlessProgram, SendPrintsTheAnswerAndExitsByIt) {
   ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
   TempFolder dir;
+  KeepOffRealSerialPorts(dir.path());
   SendOutcome none = Send(dir.path(), "BLKOUT");
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.err.find("qzt: no program is running"), std::string::npos) << none.err;
@@ -205,6 +208,7 @@ TEST(HeadlessProgram, AFifoInPlaceOfTheEnvFileHoldsNeitherTheStartNorTheClose) {
   TempFolder dir;
   const std::string env = dir.Path("MRVQDAT.ENV");
   ASSERT_EQ(::mkfifo(env.c_str(), 0644), 0);
+  KeepOffRealSerialPorts(dir.path());
 
   ChildProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
   std::string seen;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
 #include "showdata/DataSetFiles.h"
@@ -80,6 +81,7 @@ class OscPeer : public ::testing::Test {
     ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
     ASSERT_TRUE(veth_.ok());
     WriteShow(dir_.path());
+    KeepOffRealSerialPorts(dir_.path());
     tshark_ = std::make_unique<ChildProgram>(std::vector<std::string>{
         "tshark", "-i", veth_.name(), "-n", "-l", "-f", "udp port 6454", "-a", "duration:120",
         "-T", "fields", "-E", "separator=/t", "-e", "artnet.header.opcode", "-e",

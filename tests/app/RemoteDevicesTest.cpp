@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "JackServer.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/ScriptedHost.h"
@@ -45,6 +46,7 @@ class RemoteDevicesTest : public ::testing::Test {
     // input the peer's output (registered before the program's own output port).
     IniFile program(dir_.path() + "QZT.INI");
     program.WriteString(kMidiPortSection, kMidiApiKey, "jack");
+    KeepOffRealSerialPorts(dir_.path());
     IniFile dataSet(dir_.path() + "MRVQDAT.INI");
     dataSet.WriteInteger(kOscSection, kLocalPortKey, 8000);
     AppOptions options;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "ScriptedHost.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "showdata/DataSetFiles.h"
@@ -24,6 +25,7 @@ SceneRecord ScnRecord(const std::string& folder, int slot) {
 
 TEST(SceneEditorProgram, ASceneTypedFromTheMainMenuIsInTheScnFile) {
   TempFolder dir;
+  KeepOffRealSerialPorts(dir.path());
   ScriptedHost host;
   AppOptions options;
   options.ProgramFolder = dir.path();

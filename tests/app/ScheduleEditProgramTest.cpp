@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ScriptedHost.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "io/ArtnetTestNetwork.h"
@@ -66,6 +67,7 @@ TEST_F(ScheduleEditProgram, ARowTypedAheadFiresAndItsSceneIsSent) {
   ASSERT_TRUE(veth.ok());
   TempFolder dir;
   WriteShow(dir.path());
+  KeepOffRealSerialPorts(dir.path());
   ChildProgram tshark({"tshark", "-i", veth.name(), "-n", "-l", "-f", "udp port 6454", "-a",
                        "duration:90", "-T", "fields", "-E", "separator=/t", "-e",
                        "artnet.header.opcode", "-e", "dmx_chan.data_filter"});

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "JackServer.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/ScriptedHost.h"
@@ -48,8 +49,7 @@ class TimecodePeerTest : public ::testing::Test {
       IniFile(dir_.Path(name)).WriteInteger("TimeCode", "CodeType", codeType);
     IniFile program(dir_.Path("QZT.INI"));
     program.WriteString(kMidiPortSection, kMidiApiKey, "jack");
-    for (int port = 1; port <= kSerialPorts; ++port)
-      program.WriteString(kComPortSection, "Device" + std::to_string(port), dir_.Path("no-tty"));
+    KeepOffRealSerialPorts(dir_.path());
     AppOptions options;
     options.ProgramFolder = dir_.path();
     options.InitIfMissing = true;

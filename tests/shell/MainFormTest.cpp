@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "shell/MessageBoxDialog.h"
@@ -48,6 +49,7 @@ bool NoModalShown() { return QApplication::activeModalWidget() == nullptr; }
 class ProgramWindow : public ::testing::Test {
  protected:
   ProgramWindow() : host(folder.path()) {
+    KeepOffRealSerialPorts(folder.path());
     AppOptions options;
     options.ProgramFolder = folder.path();
     options.InitIfMissing = true;

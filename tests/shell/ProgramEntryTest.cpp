@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 
 namespace qzt {
@@ -39,6 +40,7 @@ TEST(ProgramEntry, SendWithoutARunningProgramFailsWithAMessage) {
 
 TEST(ProgramEntry, ASecondInstanceEndsAtOnceAndSendReachesTheFirst) {
   TempFolder folder;
+  KeepOffRealSerialPorts(folder.path());
   const QString dir = QString::fromStdString(folder.path());
   QProcess first;
   first.start(Program(), {"--headless", "--init-if-missing", "--folder", dir});

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
 #include "showdata/DataSetFiles.h"
@@ -66,8 +67,7 @@ void WriteShow(const std::string& folder) {
   ASSERT_TRUE(SaveAllTables(folder, *data, env, EnvSaveInput{}));
   IniFile ini(folder + "QZT.INI");
   ini.WriteString("Contact", "Card", "virtual");
-  for (int port = 1; port <= 8; ++port)  // no serial port of this machine is touched
-    ini.WriteString("ComPort", "Device" + std::to_string(port), folder + "no-tty");
+  KeepOffRealSerialPorts(folder);
 }
 
 TEST(ContactWiring, VirtualInputStartsItsProgramAndItsOutputReadsBack) {

@@ -8,11 +8,11 @@
 #include <sstream>
 #include <thread>
 
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
 #include "util/FileIo.h"
-#include "util/IniFile.h"
 
 namespace qzt {
 namespace {
@@ -22,9 +22,7 @@ using namespace std::chrono;
 class RecorderWiringTest : public ::testing::Test {
  protected:
   RecorderWiringTest() {
-    IniFile ini(dir.Path("QZT.INI"));
-    for (int port = 1; port <= kSerialPorts; ++port)
-      ini.WriteString(kComPortSection, "Device" + std::to_string(port), dir.Path("no-tty"));
+    KeepOffRealSerialPorts(dir.path());
     AppOptions options;
     options.ProgramFolder = dir.path();
     options.InitIfMissing = true;

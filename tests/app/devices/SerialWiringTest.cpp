@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "../ScriptedHost.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
@@ -63,6 +64,7 @@ TEST(SerialWiringTest, ConfiguredPortIsOpenedCountedDrivenAndClosed) {
 TEST(SerialWiringTest, CuePortFieldsFollowTheHighestOpenPort) {
   TempFolder dir;
   testing::PseudoTerminal pty;
+  KeepOffRealSerialPorts(dir.path());
   IniFile(dir.Path("QZT.INI")).WriteString(kComPortSection, "Device1", pty.Path());
   ScriptedHost host;
   AppOptions options;

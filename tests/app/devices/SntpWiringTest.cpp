@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
@@ -22,10 +23,8 @@ TEST(SntpWiring, ClockCorrectionAsksTheServersWithoutHoldingTheTick) {
   testing::ChronyServer chrony("127.0.0.2");
   ASSERT_TRUE(chrony.Ready());
   TempFolder dir;
+  KeepOffRealSerialPorts(dir.path());
   {
-    IniFile ini(dir.Path("QZT.INI"));
-    for (int port = 1; port <= kSerialPorts; ++port)
-      ini.WriteString(kComPortSection, "Device" + std::to_string(port), dir.Path("no-tty"));
     IniFile dataSet(dir.Path("MRVQDAT.INI"));
     dataSet.WriteString("General", "AreaNo", "13");
     dataSet.WriteString(kSntpSection, "ServerList1", "127.0.0.3");  // silent

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ScriptedHost.h"
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "io/osc/OscDatagram.h"
@@ -30,6 +31,7 @@ class RecordingSteps final : public OscScreenSteps {
 class OscCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    KeepOffRealSerialPorts(dir_.path());
     AppOptions options;
     options.ProgramFolder = dir_.path();
     options.InitIfMissing = true;
