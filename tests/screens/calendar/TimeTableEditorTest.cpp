@@ -33,8 +33,6 @@ struct RowValues {
   }
 };
 
-int32_t Hms(int h, int m, int s) { return CalendarEditorFixture::Hms(h, m, s); }
-
 class TimeTableEditorTest : public testing::Test, public CalendarEditorFixture {
  protected:
   TimeTableEditorTest() {
@@ -141,7 +139,9 @@ TEST_F(TimeTableEditorTest, KeySequencesGiveTheSavedRows) {
     screen.ShowStatus("");
     Keys(c.steps);
     EXPECT_EQ(screen.StatusText(), c.status);
-    if (c.inputs >= 0) EXPECT_EQ(LinesAsked() - asked, c.inputs);
+    if (c.inputs >= 0) {
+      EXPECT_EQ(LinesAsked() - asked, c.inputs);
+    }
     EXPECT_EQ(Press(vk::Escape), handler::Closed);
     for (std::size_t i = 0; i < c.after.size(); ++i)
       EXPECT_EQ(SavedRow(static_cast<int>(i)), BytesOf(c.after[i].Record())) << "row " << i;

@@ -220,8 +220,9 @@ TEST_F(CueEditorTest, InsertAndDeleteInBothFormsAreUndone) {
     Key(c.key, c.shift);
     EXPECT_EQ(editor.UndoRecord().code, c.code) << c.name;
     EXPECT_FALSE(SameProgram(before)) << c.name;
-    if (c.code != 7)
+    if (c.code != 7) {
       for (int i = 0; i < 6; ++i) EXPECT_EQ(PackedCopy(L(i).CueNo), PackedCopy(before[i].CueNo)) << c.name;
+    }
     Key(vk::F1, shift::Shift);
     EXPECT_TRUE(SameProgram(before)) << c.name;
     Key(vk::F1, shift::Shift);  // one step only

@@ -131,7 +131,9 @@ TEST_F(CueProgramEditsTest, TypeDefaults) {
     SetCueType(line, c.to);
     EXPECT_EQ(PackedCopy(line.Type), c.type) << c.to;
     EXPECT_EQ(std::vector<uint8_t>(line.Param, line.Param + c.expected.size()), c.expected) << c.to;
-    if (c.to == CueTypeDmxPlay) EXPECT_EQ(line.Param[16], 1);
+    if (c.to == CueTypeDmxPlay) {
+      EXPECT_EQ(line.Param[16], 1);
+    }
   }
 }
 
@@ -213,7 +215,9 @@ TEST_F(CueProgramEditsTest, HexByteLists) {
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes;
     EXPECT_EQ(ParseCueHexBytes(c.text, bytes), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(bytes, c.bytes) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
   }
 }
 
