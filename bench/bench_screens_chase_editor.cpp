@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/screens/ScriptedServices.h"
 #include "engine/CueActions.h"
 #include "engine/CueRunner.h"
 #include "engine/Engine.h"
@@ -19,7 +20,6 @@
 #include "ui/ChScreen.h"
 #include "ui/ChWindow.h"
 #include "ui/HandlerResult.h"
-#include "ui/ScriptedDialogs.h"
 
 namespace {
 
@@ -39,25 +39,6 @@ class TempFolder {
 
  private:
   std::string folder_;
-};
-
-class QuietServices : public ScreenServices {
- public:
-  Dialogs& Ask() override { return dialogs; }
-  int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
-  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseFolder(std::string_view, const std::string&) override {
-    return {};
-  }
-  std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
-  std::optional<std::string> AskText(std::string_view, std::string_view) override { return {}; }
-  void OpenHelp(int) override {}
-  void OpenWithEditor(const std::string&, const std::string&) override {}
-  int DesktopWidth() const override { return 1920; }
-  void ScreenLookChanged() override {}
-  void WallpaperChanged(const std::string&) override {}
-  ScriptedDialogs dialogs;
 };
 
 class FixedClock : public EngineClock {
@@ -97,7 +78,7 @@ struct Bench {
   ChScreen screen;
   ChWindowManager windows;
   ChWindow mainWindow;
-  QuietServices services;
+  ScriptedServices services;  // the quiet desktop: nothing is asked here
   EngineMailbox mailbox;
   FixedClock clock;
   Engine engine;

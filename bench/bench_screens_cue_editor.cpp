@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/screens/ScriptedServices.h"
 #include "engine/CueActions.h"
 #include "engine/CueRunner.h"
 #include "engine/Engine.h"
@@ -14,7 +15,6 @@
 #include "screens/editors/cue/CueEditor.h"
 #include "screens/editors/cue/CueProgramEdits.h"
 #include "showdata/EnvironmentData.h"
-#include "ui/ScriptedDialogs.h"
 
 namespace qzt {
 namespace {
@@ -23,25 +23,6 @@ class FixedClock : public EngineClock {
  public:
   int64_t MonotonicMs() override { return 0; }
   int64_t LocalWallMs() override { return 0; }
-};
-
-class QuietServices : public ScreenServices {
- public:
-  Dialogs& Ask() override { return dialogs; }
-  int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
-  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseFolder(std::string_view, const std::string&) override {
-    return {};
-  }
-  std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
-  std::optional<std::string> AskText(std::string_view, std::string_view) override { return {}; }
-  void OpenHelp(int) override {}
-  void OpenWithEditor(const std::string&, const std::string&) override {}
-  int DesktopWidth() const override { return 1920; }
-  void ScreenLookChanged() override {}
-  void WallpaperChanged(const std::string&) override {}
-  ScriptedDialogs dialogs;
 };
 
 std::string MakeTempFolder() {
@@ -88,7 +69,7 @@ struct EditorBench {
   ChScreen screen;
   ChWindowManager windows;
   ChWindow mainWindow;
-  QuietServices services;
+  ScriptedServices services;  // the quiet desktop: nothing is asked here
   EngineMailbox mailbox;
   FixedClock clock;
   Engine engine;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/screens/ScriptedServices.h"
 #include "engine/CueActions.h"
 #include "engine/CueRunner.h"
 #include "engine/Engine.h"
@@ -29,42 +30,10 @@ namespace {
 
 using namespace qzt;
 
-constexpr int kDesktopWidth = 1920;
-
 class StillClock : public EngineClock {
  public:
   int64_t MonotonicMs() override { return 1000; }
   int64_t LocalWallMs() override { return 0; }
-};
-
-class NoDesktop : public ScreenServices {
- public:
-  class NoDialogs : public Dialogs {
-   public:
-    LineInputResult AskLine(const LineInputRequest&) override { return {}; }
-    int MessageBox(MessageBoxKind, std::string_view, std::string_view) override { return kMessageBoxNo; }
-    void ShowError(std::string_view, std::string_view) override {}
-    void ShowWarning(std::string_view, std::string_view) override {}
-    void ShowInfo(std::string_view, std::string_view) override {}
-    bool AskYesNo(std::string_view, std::string_view) override { return false; }
-  };
-  Dialogs& Ask() override { return dialogs_; }
-  int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
-  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseFolder(std::string_view, const std::string&) override {
-    return {};
-  }
-  std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
-  std::optional<std::string> AskText(std::string_view, std::string_view) override { return {}; }
-  void OpenHelp(int) override {}
-  void OpenWithEditor(const std::string&, const std::string&) override {}
-  int DesktopWidth() const override { return kDesktopWidth; }
-  void ScreenLookChanged() override {}
-  void WallpaperChanged(const std::string&) override {}
-
- private:
-  NoDialogs dialogs_;
 };
 
 std::string MakeFolder() {
@@ -87,7 +56,7 @@ struct EditorBench {
         schedule(*data, mailbox),
         context{screen, windows, services, *data, env, engine, runner, cueActions, schedule, mailbox},
         editor(context, nullptr) {
-    const int font = MaxFontSize(kDesktopWidth);
+    const int font = MaxFontSize(services.DesktopWidth());
     screen.SetFontSize(font);
     screen.Resize(kGridColumns * CellWidth(font), kGridRows * RowHeight(font));
     mainWindow.Init(nullptr, "", winstyle::Bare, 0, 0, kGridColumns - 1, kGridRows - 4);
@@ -107,7 +76,7 @@ struct EditorBench {
   ChScreen screen;
   ChWindowManager windows;
   ChWindow mainWindow;
-  NoDesktop services;
+  ScriptedServices services;  // a 1920-pixel desktop that asks nothing
   EngineMailbox mailbox;
   StillClock clock;
   Engine engine;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedServices.h"
 #include "TempFolder.h"
 #include "engine/CueActions.h"
 #include "engine/CueRunner.h"
@@ -18,7 +19,6 @@
 #include "ui/ChScreen.h"
 #include "ui/ChWindow.h"
 #include "ui/HandlerResult.h"
-#include "ui/ScriptedDialogs.h"
 #include "util/ShiftJis.h"
 
 namespace qzt {
@@ -28,29 +28,6 @@ class ManualEngineClock : public EngineClock {
   int64_t MonotonicMs() override { return monotonicMs; }
   int64_t LocalWallMs() override { return 0; }
   int64_t monotonicMs = 1000;
-};
-
-class ScriptedServices : public ScreenServices {
- public:
-  explicit ScriptedServices(ChScreen& screen) : dialogs(&screen) {}
-  Dialogs& Ask() override { return dialogs; }
-  int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
-  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseFolder(std::string_view, const std::string&) override {
-    return chosenFolder;
-  }
-  std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
-  std::optional<std::string> AskText(std::string_view, std::string_view) override { return {}; }
-  void OpenHelp(int context) override { helpContexts.push_back(context); }
-  void OpenWithEditor(const std::string&, const std::string&) override {}
-  int DesktopWidth() const override { return 1920; }
-  void ScreenLookChanged() override {}
-  void WallpaperChanged(const std::string&) override {}
-
-  ScriptedDialogs dialogs;
-  std::vector<int> helpContexts;
-  std::optional<std::string> chosenFolder;  // what the folder browser answers
 };
 
 // Records what the runner fires and what a blackout reaches.

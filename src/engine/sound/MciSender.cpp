@@ -17,8 +17,9 @@ std::string MciSender::StatusMode(const std::string& alias) {
   return reply;
 }
 
-int MciSender::MciPosition(const std::string& alias) {
-  std::string mode = StatusMode(alias);
+int MciSender::MciPosition(const std::string& alias) { return MciPosition(alias, StatusMode(alias)); }
+
+int MciSender::MciPosition(const std::string& alias, const std::string& mode) {
   if (mode != "playing" && mode != "paused") return -1;
   std::string reply;
   if (device_.Send("status " + alias + " position", &reply) != 0) return 0;

@@ -21,6 +21,8 @@ class MciSender {
   std::string StatusMode(const std::string& alias);
   // The position in ms while the sound plays or is paused, otherwise -1.
   int MciPosition(const std::string& alias);
+  // The same for a sound whose mode (StatusMode's answer) is known already.
+  int MciPosition(const std::string& alias, const std::string& mode);
   // A query whose reply is wanted; a failure is recorded.
   int Query(const std::string& command, std::string& reply);
 

@@ -44,24 +44,27 @@ SoundPlayer::SoundPlayer(ShowData& show, MciSender& mci, SoundRequests& requests
 void SoundPlayer::ServiceSound(const EngineCycle&) { SoundStep(); }
 
 void SoundPlayer::SoundStep() {
+  modes_.ChangedAll();  // the sounds went on since the last cycle
   // A sound that was playing and is stopped now ended by itself.
-  std::string status = currentAlias_ + ":" + mci_.StatusMode(currentAlias_);
+  std::string status = currentAlias_ + ":" + modes_.Of(currentAlias_);
   if (lastStatus_ == currentAlias_ + ":playing" && status == currentAlias_ + ":stopped")
     SetCurrentAlias("");
   lastStatus_ = status;
 
-  int32_t current = mci_.MciPosition(currentAlias_);
-  int32_t sync = mci_.MciPosition(kSyncSoundAlias);
+  int32_t current = mci_.MciPosition(currentAlias_, modes_.Of(currentAlias_));
+  int32_t sync = mci_.MciPosition(kSyncSoundAlias, modes_.Of(kSyncSoundAlias));
   currentPosition_.store(current, std::memory_order_relaxed);
   syncPosition_.store(sync < 0 ? -1 : sync / 10, std::memory_order_relaxed);
 
   int program = -1;
   if (requests_.PeekOpen(program)) {
     OpenProgramSounds(program);
+    modes_.ChangedAll();
     requests_.FinishOpen();
   }
   if (requests_.CloseAllPending()) {
     mci_.Send("close all");
+    modes_.ChangedAll();
     openedProgram_ = -1;
     requests_.FinishCloseAll();
   }
@@ -73,12 +76,14 @@ void SoundPlayer::SoundStep() {
   if (requests_.TakePlaySync(alias)) PlayFromStart(kSyncSoundAlias);
   int32_t time = 0;
   if (requests_.TakeResync(time)) Resync(time);
-  if (requests_.TakeStopAll()) mci_.Send("stop all");
+  if (requests_.TakeStopAll()) {
+    mci_.Send("stop all");
+    modes_.ChangedAll();
+  }
   if (requests_.TakePause()) Pause();
   if (requests_.TakeResume()) Resume();
 
-  playing_.store(mci_.StatusMode(currentAlias_) == "playing" ||
-                     mci_.StatusMode(kSyncSoundAlias) == "playing",
+  playing_.store(modes_.Of(currentAlias_) == "playing" || modes_.Of(kSyncSoundAlias) == "playing",
                  std::memory_order_relaxed);
 }
 
@@ -120,12 +125,13 @@ void SoundPlayer::OpenProgramSounds(int program) {
 }
 
 void SoundPlayer::PlayFromStart(const std::string& alias) {
-  std::string mode = mci_.StatusMode(alias);
+  std::string mode = modes_.Of(alias);
   if (mode.find("ERROR:") != std::string::npos) {
     mci_.RecordErrorText(kMciErrorPrefix + mode.substr(6));
     return;
   }
   mci_.Send("play " + alias + " from 0");
+  modes_.Changed(alias);
 }
 
 void SoundPlayer::Resync(int32_t programTime) {
@@ -146,21 +152,27 @@ void SoundPlayer::Resync(int32_t programTime) {
     if (programTime < length / 10 + cueTime) {
       SetCurrentAlias(alias);
       mci_.Send("play " + alias + " from " + std::to_string((programTime - cueTime) * 10));
+      modes_.Changed(alias);
       return;
     }
   }
 }
 
+void SoundPlayer::SendTo(const std::string& verb, const std::string& alias) {
+  mci_.Send(verb + " " + alias);
+  modes_.Changed(alias);
+}
+
+// The current sound may be the synchronising one (a resync can make it so): pausing it
+// changes its mode, so the second question is asked afresh and it is not paused twice.
 void SoundPlayer::Pause() {
-  if (!currentAlias_.empty() && mci_.StatusMode(currentAlias_) == "playing")
-    mci_.Send("pause " + currentAlias_);
-  if (mci_.StatusMode(kSyncSoundAlias) == "playing") mci_.Send(std::string("pause ") + kSyncSoundAlias);
+  if (!currentAlias_.empty() && modes_.Of(currentAlias_) == "playing") SendTo("pause", currentAlias_);
+  if (modes_.Of(kSyncSoundAlias) == "playing") SendTo("pause", kSyncSoundAlias);
 }
 
 void SoundPlayer::Resume() {
-  if (!currentAlias_.empty() && mci_.StatusMode(currentAlias_) == "paused")
-    mci_.Send("resume " + currentAlias_);
-  if (mci_.StatusMode(kSyncSoundAlias) == "paused") mci_.Send(std::string("resume ") + kSyncSoundAlias);
+  if (!currentAlias_.empty() && modes_.Of(currentAlias_) == "paused") SendTo("resume", currentAlias_);
+  if (modes_.Of(kSyncSoundAlias) == "paused") SendTo("resume", kSyncSoundAlias);
 }
 
 }  // namespace qzt

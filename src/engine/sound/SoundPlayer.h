@@ -14,6 +14,7 @@
 #include "engine/Devices.h"
 #include "engine/EngineSteps.h"
 #include "engine/SjisNameConverter.h"
+#include "engine/sound/CycleModes.h"
 #include "engine/sound/MciSender.h"
 #include "showdata/ShowData.h"
 
@@ -53,11 +54,14 @@ class SoundPlayer final : public SoundService {
   void Resync(int32_t programTime);
   void Pause();
   void Resume();
+  // Sends "<verb> <alias>"; the alias's mode is asked afresh afterwards.
+  void SendTo(const std::string& verb, const std::string& alias);
   // The UTF-8 file name of a sound cue, empty when there is none or it cannot be converted.
   std::string CueFileName(const CueLine& line);
 
   ShowData& show_;
   MciSender& mci_;
+  CycleModes modes_{mci_};  // this cycle's answers to "status <alias> mode"
   SoundRequests& requests_;
   std::string programFolder_;
   SjisNameConverter names_;

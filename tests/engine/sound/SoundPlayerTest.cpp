@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/sound/SoundPlayer.h"
@@ -14,6 +15,8 @@ namespace qzt {
 namespace {
 
 // Opened aliases with a mode, a position and a length; everything else is "not open" (2).
+// Modes change only when the test sets them, or, with commandsChangeModes, by "play",
+// "pause" and "resume" as on the real device. Mode questions are counted per alias.
 class ScriptedMci : public MciDevice {
  public:
   struct Sound {
@@ -27,6 +30,7 @@ class ScriptedMci : public MciDevice {
       std::string rest = c.substr(7);
       std::string alias = rest.substr(0, rest.rfind(' '));
       std::string what = rest.substr(rest.rfind(' ') + 1);
+      if (what == "mode") ++modeQueries[alias];
       auto it = sounds.find(alias);
       if (it == sounds.end()) return 2;
       if (what == "mode") *reply = it->second.mode;
@@ -38,6 +42,14 @@ class ScriptedMci : public MciDevice {
       return 0;
     }
     sent.push_back(c);
+    if (commandsChangeModes) {
+      for (const auto& [verb, mode] : {std::pair{"play ", "playing"}, {"pause ", "paused"},
+                                       {"resume ", "playing"}}) {
+        if (c.rfind(verb, 0) != 0) continue;
+        const std::string alias = c.substr(std::strlen(verb), c.find(' ', std::strlen(verb)) - std::strlen(verb));
+        if (sounds.count(alias)) sounds[alias].mode = mode;
+      }
+    }
     if (c.rfind("open ", 0) == 0) {
       std::string alias = c.substr(c.rfind(' ') + 1);
       if (sounds.count(alias)) return 4;
@@ -49,6 +61,8 @@ class ScriptedMci : public MciDevice {
 
   std::map<std::string, Sound> sounds;
   std::vector<std::string> sent;
+  std::map<std::string, int> modeQueries;
+  bool commandsChangeModes = false;
 };
 
 class SoundPlayerTest : public ::testing::Test {
@@ -198,6 +212,44 @@ TEST_F(SoundPlayerTest, PauseAndResumeTouchOnlySoundsInTheRightMode) {
   requests_.RequestResume();
   Player().SoundStep();
   EXPECT_EQ(mci_.sent, std::vector<std::string>{"resume hit"});
+}
+
+TEST_F(SoundPlayerTest, AQuietCycleAsksEachAliasForItsModeOnce) {
+  mci_.sounds["hit"];
+  mci_.sounds["SYNC_SOUND"] = {"playing", 800, 60000};
+  requests_.RequestPlay("hit");
+  Player().SoundStep();
+  mci_.sounds["hit"] = {"playing", 1500, 10000};
+
+  mci_.modeQueries.clear();
+  Player().SoundStep();
+  // The status text, the position and the playing flag share one answer per alias.
+  EXPECT_EQ(mci_.modeQueries, (std::map<std::string, int>{{"hit", 1}, {"SYNC_SOUND", 1}}));
+  EXPECT_EQ(Player().CurrentSoundPosition(), 1500);
+  EXPECT_EQ(Player().SyncSoundPosition(), 80);
+  EXPECT_TRUE(Player().SoundsPlaying());
+}
+
+TEST_F(SoundPlayerTest, AModeIsAskedAgainAfterACommandOfTheSameCycle) {
+  // A resync makes the synchronising sound the current one: pausing it as the current
+  // sound must not pause it a second time as the synchronising one.
+  mci_.commandsChangeModes = true;
+  Line(0, CueTypeSyncSound, 0, "click.wav");
+  requests_.RequestOpenProgram(0);
+  Player().SoundStep();
+  mci_.sent.clear();
+  requests_.RequestResync(50);
+  requests_.RequestPause();
+  Player().SoundStep();
+  EXPECT_EQ(mci_.sent, (std::vector<std::string>{"play SYNC_SOUND from 500", "pause SYNC_SOUND"}));
+  EXPECT_EQ(Player().CurrentSoundAlias(), "SYNC_SOUND");
+  EXPECT_FALSE(Player().SoundsPlaying());
+
+  mci_.sent.clear();
+  requests_.RequestResume();
+  Player().SoundStep();
+  EXPECT_EQ(mci_.sent, std::vector<std::string>{"resume SYNC_SOUND"});
+  EXPECT_TRUE(Player().SoundsPlaying());
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "../ScriptedServices.h"
 #include "TempFolder.h"
 #include "screens/devices/RecorderTexts.h"
 #include "ui/HandlerResult.h"
-#include "ui/ScriptedDialogs.h"
 #include "util/FileIo.h"
 #include "util/TextFormat.h"
 
@@ -64,11 +64,10 @@ class FakeRecorder final : public RecorderAccess {
   uint8_t monitor[512] = {};
 };
 
-class FileServices final : public ScreenServices {
+// The scripted desktop whose file dialogs answer from the test and record what they were asked.
+class FileServices final : public ScriptedServices {
  public:
-  explicit FileServices(ChScreen& screen) : dialogs(&screen) {}
-  Dialogs& Ask() override { return dialogs; }
-  int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
+  using ScriptedServices::ScriptedServices;
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& r) override {
     requests.push_back(r);
     return saveAnswer;
@@ -77,18 +76,9 @@ class FileServices final : public ScreenServices {
     requests.push_back(r);
     return openAnswer;
   }
-  std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
-  std::optional<std::string> AskText(std::string_view, std::string_view) override { return {}; }
-  void OpenHelp(int context) override { help.push_back(context); }
-  void OpenWithEditor(const std::string&, const std::string&) override {}
-  int DesktopWidth() const override { return 1920; }
-  void ScreenLookChanged() override {}
-  void WallpaperChanged(const std::string&) override {}
 
-  ScriptedDialogs dialogs;
   std::optional<std::string> saveAnswer, openAnswer;
   std::vector<FileDialogRequest> requests;
-  std::vector<int> help;
 };
 
 class RecorderScreenTest : public ::testing::Test {
@@ -243,7 +233,7 @@ TEST_F(RecorderScreenTest, PlayStopDeleteAndClose) {
   EXPECT_FALSE(recorder.playing);
 
   Press(vk::F11);
-  EXPECT_EQ(services.help, std::vector<int>{kRecorderHelp});
+  EXPECT_EQ(services.helpContexts, std::vector<int>{kRecorderHelp});
   EXPECT_EQ(Press(vk::F12), handler::Closed);
   EXPECT_FALSE(recorderScreen.IsOpen());
 }

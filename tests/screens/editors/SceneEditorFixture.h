@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "../ScriptedServices.h"
 #include "TempFolder.h"
 #include "engine/CueActions.h"
 #include "engine/CueRunner.h"
@@ -24,7 +25,6 @@
 #include "ui/ChWindow.h"
 #include "ui/EventRouter.h"
 #include "ui/HandlerResult.h"
-#include "ui/ScriptedDialogs.h"
 #include "util/ShiftJis.h"
 
 namespace qzt {
@@ -36,23 +36,10 @@ class SceneTestClock : public EngineClock {
   int64_t monotonicMs = 1000;
 };
 
-class SceneTestServices : public ScreenServices {
+// The scripted desktop with colour tools whose state the test sets.
+class SceneTestServices : public ScriptedServices {
  public:
-  explicit SceneTestServices(ChScreen& screen) : dialogs(&screen) {}
-  Dialogs& Ask() override { return dialogs; }
-  int ShowDesktopMenu(const std::vector<DesktopMenuItem>&, int) override { return -1; }
-  std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> ChooseFolder(std::string_view, const std::string&) override {
-    return {};
-  }
-  std::optional<uint32_t> ChooseColor(uint32_t) override { return {}; }
-  std::optional<std::string> AskText(std::string_view, std::string_view) override { return {}; }
-  void OpenHelp(int context) override { helpContext = context; }
-  void OpenWithEditor(const std::string&, const std::string&) override {}
-  int DesktopWidth() const override { return 1920; }
-  void ScreenLookChanged() override {}
-  void WallpaperChanged(const std::string&) override {}
+  using ScriptedServices::ScriptedServices;
 
   bool ShowPaletteTool(const PaletteToolSettings& s) override {
     paletteOpenedWith = s;
@@ -79,8 +66,6 @@ class SceneTestServices : public ScreenServices {
     palette.phase = gradation.phase = ColorToolPhase::Hidden;
   }
 
-  ScriptedDialogs dialogs;
-  int helpContext = -1;
   PaletteToolSettings paletteOpenedWith;
   PaletteToolState palette;
   GradationToolState gradation;

@@ -255,7 +255,7 @@ TEST_F(SceneEditorTest, ShiftSwitchesTheKeyBarAndF11OpensTheHelp) {
   router.KeyUp(vk::Shift, 0);
   EXPECT_EQ(screen.FuncKeyText(), "ｼｰﾝNo.|ｼｰﾝ名 | 一覧|No.+１|外入力|外修正| 複写|+1複写|表示換|$ヘルプ|メﾆｭｰ");
   Press(vk::F11);
-  EXPECT_EQ(services.helpContext, 1015);
+  EXPECT_EQ(services.helpContexts, std::vector<int>{1015});
 }
 
 }  // namespace
