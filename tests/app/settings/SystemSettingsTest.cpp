@@ -200,6 +200,26 @@ TEST_F(SystemSettingsTest, OscPortTakesOnlyPortsUpTo49151) {
   }
 }
 
+// The device indexes live in the INI files only: they are written at once, and a new input
+// device leaves the time code initialised with its type.
+TEST_F(SystemSettingsTest, MidiDeviceChoicesAreStoredAtOnce) {
+  Start();
+  settings().SetTimeCodeItem(1);
+  settings().SetMidiInItem(2);
+  settings().SetMidiOutItem(1);
+  settings().SetMscIdItem(111);
+  for (const char* file : {"QZT.INI", "MRVQDAT.INI"}) {
+    IniFile ini(dir.Path(file));
+    EXPECT_EQ(ini.ReadInteger(kMidiPortSection, kInDriverKey, -1), 2) << file;
+    EXPECT_EQ(ini.ReadInteger(kMidiPortSection, kOutDriverKey, -1), 1) << file;
+  }
+  EXPECT_EQ(settings().MidiInItem(), 2);
+  EXPECT_EQ(app->Timecode().Type(), TimeCodeMtc);
+  EXPECT_EQ(app->Env().MSC_ID_No, 111);
+  settings().SetMscIdItem(112);  // not an item
+  EXPECT_EQ(app->Env().MSC_ID_No, 111);
+}
+
 TEST_F(SystemSettingsTest, CueCapacityExtendsAndReducesWithItsQuestions) {
   Start();
   ASSERT_TRUE(settings().CanExtendCues());
