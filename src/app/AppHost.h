@@ -10,6 +10,8 @@
 
 namespace qzt {
 
+class SystemSettings;
+
 // Window placement as kept in the program INI.
 struct WindowPlacement {
   int Left = 0, Top = 0, Width = 800, Height = 600;
@@ -40,6 +42,9 @@ class AppHost : public ScreenServices, public StatusBar {
   virtual void RequestClose() = 0;
   // A line of what happened, for the operator's log (headless writes it to standard output).
   virtual void Report(std::string_view line) = 0;
+  // The system settings dialog, modal, working on `settings`; false when there is no desktop
+  // to show it (nothing was changed then).
+  virtual bool ShowSystemSettings(SystemSettings& settings) = 0;
 };
 
 }  // namespace qzt

@@ -15,6 +15,7 @@
 #include "app/SoundServices.h"
 #include "app/EngineAdapters.h"
 #include "app/EditorLinks.h"
+#include "app/settings/SystemSettings.h"
 #include "engine/ContactScan.h"
 #include "engine/CueActions.h"
 #include "engine/CueRunner.h"
@@ -111,6 +112,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   MtcQuarterFrameSink& MtcInput() { return *timecode_; }
   Devices& VenueDevices() { return *devices_; }
   RemoteDevices* Remote() { return remote_.get(); }
+  SystemSettings& Settings() { return *settings_; }
 
  private:
   // RouterHooks
@@ -132,6 +134,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void OpenTimecodeGeneratorScreen() override;
   void OpenSoundFileScreen() override;
   void OpenRecorderScreen() override;
+  void OpenSystemSettings() override;
   void RequestQuit() override;
 
   void LoadDataSet();
@@ -226,6 +229,9 @@ class Application final : private RouterHooks, private MainMenuActions {
   RowRunParameters backupRun_{};  // the run a time-code response interrupted
   std::string lastPanels_[3];
   std::string captionTitle_;  // the DataTitle bytes the caption shows
+
+  // What the system settings dialog shows and changes.
+  std::unique_ptr<SystemSettings> settings_;
 
   // Last member: its threads (OSC listener, MIDI) end before anything they reach goes.
   std::unique_ptr<RemoteDevices> remote_;

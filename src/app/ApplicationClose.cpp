@@ -142,4 +142,12 @@ void Application::OpenRecorderScreen() {
   recorderScreen_->Open(windows_->Active());
 }
 
+// The dialog is modal: while it is open the tick starts no requested run. The serial ports
+// take its settings when it closes.
+void Application::OpenSystemSettings() {
+  ModalCount::Scope modal(modals_);
+  settings_->Show();
+  if (host_.ShowSystemSettings(*settings_)) settings_->Close();
+}
+
 }  // namespace qzt

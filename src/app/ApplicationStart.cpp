@@ -149,6 +149,9 @@ void Application::FormCreate() {
   env_->ReloadHooks.SetClearRxData = [this](bool on) { clearRxData_ = on; };
 
   if (options_.StartArtnet) StartArtnet();
+  settings_ = std::make_unique<SystemSettings>(SystemSettingsParts{
+      *env_, *data_, *engine_, *timecode_, *devices_, *remote_, *screen_, host_, services_,
+      artnet_.get(), [this] { ApplyDataSetSettings(); }});
   host_.SetSplashLabel("");
 }
 

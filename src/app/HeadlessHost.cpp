@@ -8,6 +8,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/settings/SystemSettingsTexts.h"
 #include "io/IpcChannel.h"
 
 namespace qzt {
@@ -48,6 +49,11 @@ bool HeadlessDialogs::AskYesNo(std::string_view message, std::string_view captio
 }
 
 // ---------------------------------------------------------------- host
+
+bool HeadlessHost::ShowSystemSettings(SystemSettings&) {
+  out_ << "[" << settings_text::kCaption << "] 画面がないため表示できません" << std::endl;
+  return false;
+}
 
 void HeadlessHost::ShowMessage(std::string_view text) {
   if (text == panels_[0]) return;

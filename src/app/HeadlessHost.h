@@ -63,6 +63,7 @@ class HeadlessHost final : public AppHost {
   void ClientSize(int& width, int& height) const override;
   void RequestClose() override { closeRequested_ = true; }
   void Report(std::string_view line) override;
+  bool ShowSystemSettings(SystemSettings& settings) override;
 
   int TickInterval() const { return tickInterval_; }
   bool CloseRequested() const { return closeRequested_; }

@@ -54,6 +54,8 @@ class RemoteDevices {
   void SetMtcSink(MtcQuarterFrameSink* sink) { mtcSink_ = sink; }
 
   OscListener* Osc() { return osc_.get(); }
+  // The port the listener takes when it next starts (the settings dialog shows it).
+  int OscPort() const { return oscPort_; }
 
  private:
   void ReopenMidiOutput(int index);

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "showdata/Records.h"  // kDefaultAreaNo
+
 namespace qzt {
 
 constexpr int kAreaCount = 158;
 constexpr int kAreaNameWidth = 24;
-constexpr int kDefaultAreaNo = 13;  // 東京
 
 // The place in use until a computation has copied an entry of the table.
 constexpr double kInitialLongitude = 139.744694;

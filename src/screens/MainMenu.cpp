@@ -188,8 +188,9 @@ int MainMenu::Page2Key(int key) {
     case handler::ReactivateKey:
       DrawPage();
       return handler::None;
-    case vk::F1:  // system settings
-      return NotBuiltYet();
+    case vk::F1:
+      actions_.OpenSystemSettings();
+      break;
     case vk::F2:
       actions_.OpenOutputSettings(OutputTable::Patch);
       break;

@@ -25,6 +25,7 @@ class MainMenuActions {
   virtual void OpenSoundFileScreen() = 0;  // page 3 F3
   virtual void OpenRecorderScreen() = 0;  // page 3 F4
   virtual void OpenTimecodeGeneratorScreen() = 0;  // page 3 F5
+  virtual void OpenSystemSettings() = 0;  // page 2 F1, the desktop's modal dialog
   virtual void RequestQuit() = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "shell/SplashForm.h"
 #include "shell/dialogs/GradationDialog.h"
 #include "shell/dialogs/PaletteDialog.h"
+#include "shell/dialogs/SystemSettingsDialog.h"
 #include "shell/StatusPanels.h"
 
 namespace qzt::shell {
@@ -198,6 +199,12 @@ GradationToolState QtHost::PollGradationTool() {
 void QtHost::HideColorTools() {
   if (palette_) palette_->HideQuietly();
   if (gradation_) gradation_->HideQuietly();
+}
+
+bool QtHost::ShowSystemSettings(SystemSettings& settings) {
+  if (!settings_) settings_ = std::make_unique<SystemSettingsDialog>(settings, &form_);
+  settings_->Run();
+  return true;
 }
 
 }  // namespace qzt::shell

@@ -13,6 +13,7 @@ namespace qzt::shell {
 class SplashForm;
 class PaletteDialog;
 class GradationDialog;
+class SystemSettingsDialog;
 
 class QtHost final : public AppHost {
  public:
@@ -60,6 +61,7 @@ class QtHost final : public AppHost {
   void ClientSize(int& width, int& height) const override;
   void RequestClose() override { form_.RequestClose(); }
   void Report(std::string_view line) override;
+  bool ShowSystemSettings(SystemSettings& settings) override;
 
  private:
   std::optional<std::string> ChooseFile(const FileDialogRequest& request, bool save);
@@ -71,6 +73,8 @@ class QtHost final : public AppHost {
   // The scene editor's colour tools, made when first shown.
   std::unique_ptr<PaletteDialog> palette_;
   std::unique_ptr<GradationDialog> gradation_;
+  // Made when first shown, then reused.
+  std::unique_ptr<SystemSettingsDialog> settings_;
   Application* app_ = nullptr;
 };
 

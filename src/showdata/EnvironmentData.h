@@ -31,7 +31,6 @@ inline constexpr const char* kDefaultCopyright = "Copyright (C) Morvath/QZT";
 inline constexpr const char* kDefaultEditor = "xdg-open";
 inline constexpr int kDefaultDispInterval = 60;
 inline constexpr int kMinDispInterval = 50;
-inline constexpr int kDefaultAreaNo = 13;
 inline constexpr int kDefaultRxUniverse = 5;
 inline constexpr int kDefaultTxUniverse = 0;
 inline constexpr int kDefaultTestStepTime = 100;

@@ -100,6 +100,9 @@ struct LastRunParams {
   int16_t RunMode;
 };
 
+// The AreaNo setting's default: 東京 in the sunrise area table.
+inline constexpr int kDefaultAreaNo = 13;
+
 struct EnvRecord {
   char VersionText[kNameWidth];
   int16_t AreaNoCopy;

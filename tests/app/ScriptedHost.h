@@ -38,7 +38,7 @@ class ScriptedHost final : public AppHost {
   std::optional<std::string> AskText(std::string_view caption, std::string_view prompt) override {
     return headless.AskText(caption, prompt);
   }
-  void OpenHelp(int context) override { headless.OpenHelp(context); }
+  void OpenHelp(int context) override { helpContexts.push_back(context); }
   void OpenWithEditor(const std::string& editor, const std::string& file) override {
     headless.OpenWithEditor(editor, file);
   }
@@ -62,10 +62,19 @@ class ScriptedHost final : public AppHost {
   void ClientSize(int& width, int& height) const override { headless.ClientSize(width, height); }
   void RequestClose() override { headless.RequestClose(); }
   void Report(std::string_view) override {}
+  // The test acts as the operator while the settings dialog is open.
+  bool ShowSystemSettings(SystemSettings& settings) override {
+    ++settingsShown;
+    if (whileSettingsOpen) whileSettingsOpen(settings);
+    return true;
+  }
 
   ModalLoopDialogs dialogs;
   std::string message;               // the message panel (status panel 0)
   int menuChoice = -1;               // the item every desktop menu answers; -1: none
+  int settingsShown = 0;
+  std::vector<int> helpContexts;     // every help page asked for
+  std::function<void(SystemSettings&)> whileSettingsOpen;
 
  private:
   std::ostringstream out_;

@@ -26,6 +26,7 @@ class RecordingActions : public MainMenuActions {
   void OpenTimecodeGeneratorScreen() override { opened.push_back(305); }
   void OpenSoundFileScreen() override { opened.push_back(306); }
   void OpenRecorderScreen() override { opened.push_back(307); }
+  void OpenSystemSettings() override { opened.push_back(400); }
   void RequestQuit() override {}
   std::vector<int> opened;
 };
@@ -119,25 +120,18 @@ TEST_F(MainMenuTest, DataMenuOffersAndOpensTheDataSetManager) {
   EXPECT_EQ(actions.opened, (std::vector<int>{200}));
 }
 
-TEST_F(MainMenuTest, KeysOfScreensNotBuiltYetSaySoOnTheStatusLine) {
-  struct Case {
-    int page;
-    int key;
-  };
-  const Case cases[] = {
-      {2, vk::F1},                                         // system settings
-  };
-  for (const Case& c : cases) {
-    menu.InstallPage(c.page);
-    screen.ShowStatus("");
-    EXPECT_EQ(Press(c.key), handler::None) << c.page << " " << c.key;
-    EXPECT_EQ(screen.StatusText(), "この機能はまだありません") << c.page << " " << c.key;
-    EXPECT_EQ(menu.Page(), c.page);
-  }
-  EXPECT_TRUE(actions.opened.empty());
+TEST_F(MainMenuTest, Page2F1OpensTheSystemSettingsAndKeepsThePage) {
+  menu.InstallPage(2);
+  screen.ShowStatus("");
+  EXPECT_EQ(Press(vk::F1), handler::None);
+  EXPECT_EQ(actions.opened, (std::vector<int>{400}));
+  EXPECT_EQ(screen.StatusText(), "");  // no "not built yet" any more
+  EXPECT_EQ(menu.Page(), 2);
   menu.InstallPage(3);
+  screen.ShowStatus("x");
   Press(vk::F2);  // an empty key: the page's first step empties the status line
   EXPECT_EQ(screen.StatusText(), "");
+  EXPECT_EQ(actions.opened.size(), 1u);
 }
 
 TEST_F(MainMenuTest, ReportIsWrittenToTheChosenFileAndOpenedWithTheEditor) {

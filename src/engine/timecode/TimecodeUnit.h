@@ -85,6 +85,7 @@ class TimecodeUnit final : public TimecodeService,
   // The display setting whose rate splits times into generator frames (TimeUnit 0..3); set
   // again whenever the setting changes.
   void SetTimeUnit(int timeUnit) { timeUnit_ = timeUnit; }
+  int TimeUnit() const { return timeUnit_; }
   int Type() const { return type_; }
   TimecodeView View() const;
   const TimecodeReader& Reader() const { return reader_; }
