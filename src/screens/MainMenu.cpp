@@ -129,12 +129,6 @@ void MainMenu::ClearInfoLine() {
   if (row >= 0) ctx_.screen.ClearRow(row);
 }
 
-// The key stays on its page; the status line says why nothing opens.
-int MainMenu::NotBuiltYet() {
-  ctx_.screen.ShowStatusBeep(kNotBuiltYetMessage);
-  return handler::None;
-}
-
 void MainMenu::Message(const std::string& text) {
   ctx_.services.Ask().MessageBox(MessageBoxKind::Ok, text);
 }

@@ -29,8 +29,6 @@ class MainMenuActions {
   virtual void RequestQuit() = 0;
 };
 
-// Status line for a key whose screen the program does not have yet.
-inline constexpr const char* kNotBuiltYetMessage = "この機能はまだありません";
 
 // Help contexts of the main form.
 constexpr int kHelpContents = 0;
@@ -74,7 +72,6 @@ class MainMenu {
   int Page2Key(int key);
   int Page3Key(int key);
   void ClearInfoLine();
-  int NotBuiltYet();
   void Message(const std::string& text);
 
   ScreenContext& ctx_;

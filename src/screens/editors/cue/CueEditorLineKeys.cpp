@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "screens/MainMenu.h"
 #include "screens/editors/cue/CueEditor.h"
 #include "screens/editors/cue/CueEditorTexts.h"
 #include "screens/editors/cue/CueProgramEdits.h"

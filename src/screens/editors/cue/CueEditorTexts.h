@@ -8,6 +8,8 @@
 namespace qzt {
 
 inline constexpr const char* kCueSavingMessage = "データ保存中...";
+// Status line of the editor's test, capture and run keys, which the editor does not have yet.
+inline constexpr const char* kNotBuiltYetMessage = "この機能はまだありません";
 inline constexpr const char* kCueSaveFailedMessage = "保存に失敗しました";
 inline constexpr const char* kCueOutOfRange = "範囲を超えています";
 inline constexpr const char* kCueNoBlock = "範囲が未指定です";

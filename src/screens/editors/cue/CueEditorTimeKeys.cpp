@@ -2,7 +2,6 @@
 // entry of hours, minutes, seconds and the fraction.
 #include <algorithm>
 
-#include "screens/MainMenu.h"
 #include "screens/editors/cue/CueEditor.h"
 #include "screens/editors/cue/CueEditorTexts.h"
 #include "screens/editors/cue/CueProgramEdits.h"
