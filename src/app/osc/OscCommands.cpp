@@ -140,8 +140,10 @@ const char* OscCommands::Scene(const std::string& partText, std::string& echo) {
 const char* OscCommands::Chase(const std::string& partText, std::string& echo) {
   const OscMessage& m = message_;
   const char part = Letter(partText);
-  // ExChasePart is a program setting, read once before the listener starts.
-  const char* parts = t_.env.ExChasePart ? "ABCDE" : "ABC";
+  // The part count, not the setting: the settings dialog changes both on the main thread,
+  // the count under the engine lock.
+  const int partCount = t_.engine.WithLock([](Composition& c) { return c.ChasePartCount(); });
+  const char* parts = partCount > 3 ? "ABCDE" : "ABC";
   if (part == 0 || !OneOf(part, parts)) return kOscBadPart;
   if (m.FloatCount() < 1 || m.StringCount() < 1) return kOscMissing;
   const char partCurve = Letter(m.String(0));

@@ -177,6 +177,11 @@ TEST_F(OscCommandsTest, ChaseCommandStartsAndStopsChaseParts) {
 
   EXPECT_EQ(Send(D::Message("/morvath/chs/b", ",fsi", {0}, {0}, {"N"})), "OSC: chs/b -");
   EXPECT_EQ(Chase(1).Running, 0);
+
+  // Five chase parts switched on in the settings: parts D and E are taken from then on.
+  app_->Settings().SetExChasePart(true);
+  EXPECT_EQ(Send(D::Message("/morvath/chs/e", ",fsiff", {1}, {0, 1, 0}, {"n"})), "OSC: chs/e 1");
+  EXPECT_EQ(Chase(4).Chase, 0);
 }
 
 TEST_F(OscCommandsTest, CueCommandFiresOneCue) {
