@@ -12,6 +12,7 @@
 #include "app/DeviceBundle.h"
 #include "app/SntpClockAdjuster.h"
 #include "app/RemoteDevices.h"
+#include "app/RunPlayback.h"
 #include "app/SoundServices.h"
 #include "app/EngineAdapters.h"
 #include "app/EditorLinks.h"
@@ -186,6 +187,8 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<TMtcThread> mtcThread_;
   std::unique_ptr<TimecodeUnit> timecode_;
   std::unique_ptr<SoundServices> sound_;
+  // What the run screen shows of the sound and the recorder; outlives the run screen.
+  std::unique_ptr<RunPlayback> runPlayback_;
 
   std::unique_ptr<ChScreen> screen_;
   std::unique_ptr<ChWindowManager> windows_;

@@ -17,6 +17,8 @@ using namespace runlayout;
 namespace {
 
 constexpr int kLevelRows = (kChannels + LevelsPerRow - 1) / LevelsPerRow;
+constexpr int kSoundNameCells = 12;
+constexpr int kDmxPlayNameCells = 11;
 
 int FieldRow(RunField field) {
   switch (field) {
@@ -230,6 +232,10 @@ RunScreen::View RunScreen::TakeView() {
   });
   v.hold = ctx_.engine.OutputHold();
   v.now = wallClock_();
+  if (playback_) {
+    v.sound = playback_->Sound();
+    v.dmxPlay = playback_->DmxPlay();
+  }
   return v;
 }
 
@@ -264,6 +270,7 @@ void RunScreen::Draw(const View& v) {
   DrawFields(v);
   DrawCues(v);
   DrawLevels(v);
+  DrawPlayback(v);
   ctx_.screen.SetNormal();
   shown_ = v;
 }
@@ -331,6 +338,20 @@ void RunScreen::DrawCues(const View& v) {
   DrawCueRow(NextCueRow, r.NextCue, r.Program);
   for (int i = 0; i < FollowingCues; ++i)
     DrawCueRow(NextCueRow + 1 + i, v.following[i], r.Program);
+}
+
+void RunScreen::DrawPlayback(const View& v) {
+  // Whole seconds are shown: a row is drawn again only when its text changes.
+  auto row = [&](int dy, const char* label, const PlaybackShown& p, const PlaybackShown* before,
+                 int nameWidth) {
+    const std::string text = PlaybackText(p.Playing, p.ElapsedMs, p.Name, nameWidth);
+    if (before && PlaybackText(before->Playing, before->ElapsedMs, before->Name, nameWidth) == text)
+      return;
+    Put(PlaybackX, dy, label, color::WinFg, color::WinBg);
+    Put(PlaybackX + 11, dy, text, p.Playing ? color::WinHiFg : color::WinNgFg, color::WinBg);
+  };
+  row(SoundRow, "  サウンド:", v.sound, shown_ ? &shown_->sound : nullptr, kSoundNameCells);
+  row(DmxPlayRow, "   DMX再生:", v.dmxPlay, shown_ ? &shown_->dmxPlay : nullptr, kDmxPlayNameCells);
 }
 
 void RunScreen::DrawLevels(const View& v) {

@@ -8,6 +8,7 @@
 
 #include "engine/Composition.h"
 #include "engine/CueRunner.h"
+#include "screens/RunPlaybackSource.h"
 #include "screens/RunScreenClock.h"
 #include "screens/ScreenContext.h"
 #include "ui/ChWindow.h"
@@ -45,11 +46,17 @@ constexpr int ValueX = 13;  // values of the program, mode, top and end fields
 constexpr int ClockX = 11;
 constexpr int WallClockX = 74;
 constexpr int CueLineX = 10;
+// The sound and the DMX recording playing beside the run, right of the top and end cue.
+constexpr int PlaybackX = 64;
+constexpr int SoundRow = TopRow;
+constexpr int DmxPlayRow = EndRow;
 }  // namespace runlayout
 
 class RunScreen {
  public:
   RunScreen(ScreenContext& context, WallClockFn wallClock);
+  // Where the sound and DMX play rows come from; without one they show their empty pattern.
+  void SetPlaybackSource(const RunPlaybackSource* source) { playback_ = source; }
   RunScreen(const RunScreen&) = delete;
   RunScreen& operator=(const RunScreen&) = delete;
 
@@ -83,6 +90,8 @@ class RunScreen {
     int following[runlayout::FollowingCues] = {-1, -1};
     LevelFrame levels{};
     WallTime now;
+    PlaybackShown sound;
+    PlaybackShown dmxPlay;
   };
 
   View TakeView();
@@ -92,6 +101,7 @@ class RunScreen {
   void DrawFields(const View& v);
   void DrawCues(const View& v);
   void DrawLevels(const View& v);
+  void DrawPlayback(const View& v);
   // One cue line of `program`, or the empty pattern for index -1.
   void DrawCueRow(int dy, int index, int program);
   void Put(int dx, int dy, const std::string& utf8, int fg, int bg);
@@ -105,6 +115,7 @@ class RunScreen {
 
   ScreenContext& ctx_;
   WallClockFn wallClock_;
+  const RunPlaybackSource* playback_ = nullptr;
   ChWindow window_;
   bool open_ = false;
   int clock_ = 0;

@@ -92,6 +92,14 @@ std::string LevelCellText(uint8_t level, int levelFormat) {
   return LevelPercentText(level);
 }
 
+std::string PlaybackText(bool playing, int64_t elapsedMs, std::string_view name, int nameWidth) {
+  if (!playing) return "__:__:__ " + std::string(static_cast<std::size_t>(nameWidth), '_');
+  const int64_t seconds = elapsedMs < 0 ? 0 : elapsedMs / 1000;
+  return StrPrintf("%02u:%02u:%02u ", static_cast<unsigned>(seconds / 3600 % 100),
+                   static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60)) +
+         FitCells(name, nameWidth);
+}
+
 std::string FitCells(std::string_view utf8, int width) {
   return SjisToUtf8(FitSjis(Utf8ToSjis(utf8), width));
 }

@@ -44,6 +44,10 @@ std::string LevelGridHeading(int displayMode);
 // One level in the grid: percent ("..", "01".."99", "FF") or 0..255 ("...", "%3d").
 std::string LevelCellText(uint8_t level, int levelFormat);
 
+// The time and name of what plays beside the run: "hh:mm:ss" and the name padded to
+// `nameWidth` cells after a blank; while nothing plays the pattern "__:__:__ ____…".
+std::string PlaybackText(bool playing, int64_t elapsedMs, std::string_view name, int nameWidth);
+
 // UTF-8 text cut or padded with blanks to exactly `width` cells.
 std::string FitCells(std::string_view utf8, int width);
 

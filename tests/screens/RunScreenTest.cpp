@@ -278,6 +278,37 @@ TEST_F(RunScreenTest, LevelGridShowsPercentOr255OfControlOrOutputLevels) {
   });
 }
 
+class FakePlayback final : public RunPlaybackSource {
+ public:
+  PlaybackShown Sound() const override { return sound; }
+  PlaybackShown DmxPlay() const override { return dmx; }
+  PlaybackShown sound, dmx;
+};
+
+// The sound and the DMX recording playing beside the run: time and name while they play,
+// the dimmed pattern while they do not.
+TEST_F(RunScreenTest, SoundAndDmxPlayRowsShowWhatPlays) {
+  FakePlayback playback;
+  screens.Run().SetPlaybackSource(&playback);
+  OpenManual(ClockInternal);
+  auto row = [&](int dy) { return Text(PlaybackX, dy, 32); };
+  EXPECT_EQ(row(SoundRow), "  サウンド:__:__:__ ____________");
+  EXPECT_EQ(row(DmxPlayRow), "   DMX再生:__:__:__ ___________ ");
+  EXPECT_EQ(screen.Cell(PlaybackX + 11, SoundRow).fg, screen.ColorOf(color::WinNgFg));
+
+  playback.sound = {true, 3725999, "ｵｰﾌﾟﾆﾝｸﾞ_BGM_LONG_NAME"};  // 1 h 2 min 5.999 s
+  playback.dmx = {true, 40 * 20, "SHOW"};
+  screens.RunWindow()->refreshHandler();
+  EXPECT_EQ(row(SoundRow), "  サウンド:01:02:05 ｵｰﾌﾟﾆﾝｸﾞ_BGM");
+  EXPECT_EQ(row(DmxPlayRow), "   DMX再生:00:00:00 SHOW        ");
+  EXPECT_EQ(screen.Cell(PlaybackX + 11, SoundRow).fg, screen.ColorOf(color::WinHiFg));
+
+  playback.dmx = {};
+  screens.RunWindow()->refreshHandler();
+  EXPECT_EQ(row(DmxPlayRow), "   DMX再生:__:__:__ ___________ ");
+  screens.Run().SetPlaybackSource(nullptr);
+}
+
 TEST_F(RunScreenTest, EmptyProgramOpensWithoutANextCue) {
   data->Cues.Lines[5][0].Type = CueTypeEmpty;  // program 6 ends before its first line
   runner.Saved().Program = 5;

@@ -65,6 +65,7 @@ void SoundPlayer::SoundStep() {
   if (requests_.CloseAllPending()) {
     mci_.Send("close all");
     modes_.ChangedAll();
+    SetSyncName("");
     openedProgram_ = -1;
     requests_.FinishCloseAll();
   }
@@ -98,6 +99,16 @@ std::string SoundPlayer::CurrentSoundAlias() const {
   return sharedAlias_;
 }
 
+void SoundPlayer::SetSyncName(const std::string& name) {
+  std::lock_guard<std::mutex> lock(aliasMutex_);
+  syncName_ = name;
+}
+
+std::string SoundPlayer::SyncSoundName() const {
+  std::lock_guard<std::mutex> lock(aliasMutex_);
+  return syncName_;
+}
+
 std::string SoundPlayer::CueFileName(const CueLine& line) {
   std::string_view name = FieldText(line.Param, kCueParamWidth);
   if (name.empty()) return {};
@@ -110,6 +121,7 @@ std::string SoundPlayer::CueFileName(const CueLine& line) {
 
 void SoundPlayer::OpenProgramSounds(int program) {
   mci_.Send("close all");
+  SetSyncName("");
   openedProgram_ = program;
   if (program < 0 || program >= kCuePrograms) return;
   const CueLine* lines = show_.Cues.Lines[program];
@@ -119,8 +131,10 @@ void SoundPlayer::OpenProgramSounds(int program) {
     std::string name = CueFileName(lines[i]);
     if (name.empty()) continue;
     std::string alias = lines[i].Type == CueTypeSyncSound ? kSyncSoundAlias : SoundAliasOf(name);
-    if (mci_.Send("open " + SoundPathFor(programFolder_, name) + " alias " + alias) == 0)
+    if (mci_.Send("open " + SoundPathFor(programFolder_, name) + " alias " + alias) == 0) {
       mci_.Send("set " + alias + " time format milliseconds");
+      if (alias == kSyncSoundAlias) SetSyncName(SoundAliasOf(name));
+    }
   }
 }
 

@@ -43,11 +43,14 @@ class SoundPlayer final : public SoundService {
   bool SoundsPlaying() const { return playing_.load(std::memory_order_relaxed); }
 
   std::string CurrentSoundAlias() const;
+  // The alias of the open program's synchronising sound file, empty when it has none.
+  std::string SyncSoundName() const;
   std::string LastMciError() const { return mci_.LastMciError(); }
   std::string LastMciCommand() const { return mci_.LastMciCommand(); }
 
  private:
   void SetCurrentAlias(const std::string& alias);
+  void SetSyncName(const std::string& name);
 
   void OpenProgramSounds(int program);
   void PlayFromStart(const std::string& alias);
@@ -70,8 +73,9 @@ class SoundPlayer final : public SoundService {
   std::string lastStatus_;
   std::string currentAlias_;  // engine thread; copied into shared_ for readers
 
-  mutable std::mutex aliasMutex_;  // leaf lock: the copy of the current alias for readers
+  mutable std::mutex aliasMutex_;  // leaf lock: the copies of the names for readers
   std::string sharedAlias_;
+  std::string syncName_;
 
   std::atomic<int32_t> currentPosition_{-1};
   std::atomic<int32_t> syncPosition_{-1};

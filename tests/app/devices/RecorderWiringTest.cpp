@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
+#include "ui/ScreenGeometry.h"
 #include "util/FileIo.h"
 
 namespace qzt {
@@ -79,25 +80,32 @@ TEST_F(RecorderWiringTest, ScreenRecordsTheInputUniverse) {
   EXPECT_TRUE(app->MainWindowActive());
 }
 
-TEST_F(RecorderWiringTest, CueTypeTwoThousandPlaysIntoTheOutputUntilABlackout) {
-  // 40 frames with channel 2 at 1 .. 40.
+// A recording in DMXHDR/ of `frames` frames, channel 2 counting 1, 2, ...
+void WriteRecording(const std::string& path, int frames) {
   DmxHdrHeader h;
-  h.FrameCount = 40;
+  h.FrameCount = frames;
   const auto image = EncodeDmxHdrHeader(h);
   std::string file(image.begin(), image.end());
-  for (int k = 1; k <= 40; ++k) {
+  for (int k = 1; k <= frames; ++k) {
     std::string frame(512, '\0');
     frame[1] = static_cast<char>(k);
     file += frame;
   }
-  std::filesystem::create_directories(dir.Path("DMXHDR"));
-  ASSERT_TRUE(WriteFileAtomic(dir.Path("DMXHDR/SHOW.DAT"), file));
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  ASSERT_TRUE(WriteFileAtomic(path, file));
+}
 
-  CueLine& cue = app->Data().Cues.Lines[0][0];
+void DmxPlayCue(CueLine& cue, const char* name, int repeats) {
   cue = CueLine{};
   cue.Type = CueTypeDmxPlay;
-  std::memcpy(cue.Param, "SHOW.DAT", 8);
-  cue.Param[16] = 2;  // twice
+  std::memcpy(cue.Param, name, std::strlen(name));
+  cue.Param[16] = static_cast<uint8_t>(repeats);
+}
+
+TEST_F(RecorderWiringTest, CueTypeTwoThousandPlaysIntoTheOutputUntilABlackout) {
+  // 40 frames with channel 2 at 1 .. 40, played twice.
+  WriteRecording(dir.Path("DMXHDR/SHOW.DAT"), 40);
+  DmxPlayCue(app->Data().Cues.Lines[0][0], "SHOW.DAT", 2);
   app->EngineRef().FireCue(0, 0);
   DmxRecorder& recorder = app->VenueDevices().Recorder;
   ASSERT_TRUE(recorder.Playing()) << recorder.LastError();
@@ -118,6 +126,32 @@ TEST_F(RecorderWiringTest, CueTypeTwoThousandPlaysIntoTheOutputUntilABlackout) {
   app->EngineRef().Blackout();
   Frame(nullptr);
   EXPECT_EQ(out[1], 0);
+}
+
+// The run screen shows the recording a cue plays, by its time and name, and the empty
+// pattern again once it is over.
+TEST_F(RecorderWiringTest, TheRunScreenShowsTheRecordingACuePlays) {
+  WriteRecording(dir.Path("DMXHDR/LONG SHOW.DAT"), 100);
+  DmxPlayCue(app->Data().Cues.Lines[0][0], "LONG SHOW.DAT", 1);
+  app->Router().KeyDown(vk::F5, 0);  // the internal-clock run screen
+  ASSERT_FALSE(app->MainWindowActive());
+  auto shows = [&](const std::string& text) {
+    for (int row = 0; row < kGridRows; ++row)
+      if (app->Screen().Text(0, row, kGridColumns).find(text) != std::string::npos) return true;
+    return false;
+  };
+  app->Tick();
+  EXPECT_TRUE(shows("   DMX再生:__:__:__ ___________"));
+
+  app->EngineRef().FireCue(0, 0);
+  DmxRecorder& recorder = app->VenueDevices().Recorder;
+  ASSERT_TRUE(recorder.Playing()) << recorder.LastError();
+  while (recorder.Playing() && recorder.CurrentFrame() < 55) Frame(nullptr);
+  app->Tick();
+  EXPECT_TRUE(shows("   DMX再生:00:00:01 LONG SHOW  ")) << recorder.CurrentFrame();
+  while (recorder.Playing()) Frame(nullptr);
+  app->Tick();
+  EXPECT_TRUE(shows("   DMX再生:__:__:__ ___________"));
 }
 
 }  // namespace

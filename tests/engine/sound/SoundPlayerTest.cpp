@@ -113,6 +113,11 @@ TEST_F(SoundPlayerTest, OpeningAProgramOpensEachSoundUnderItsAlias) {
   EXPECT_EQ(mci_.sent, expected);
   EXPECT_EQ(Player().LastMciError(), "MCIエラー:E4");
   EXPECT_EQ(Player().LastMciCommand(), "open /show/SOUND/a.mp3 alias a");
+  // The run screen names the synchronising sound by its file; closing all forgets it.
+  EXPECT_EQ(Player().SyncSoundName(), "click");
+  requests_.RequestCloseAll();
+  Player().SoundStep();
+  EXPECT_EQ(Player().SyncSoundName(), "");
 }
 
 TEST_F(SoundPlayerTest, ASoundThatEndsByItselfIsNoLongerCurrent) {
