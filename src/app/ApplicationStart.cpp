@@ -127,7 +127,7 @@ void Application::FormCreate() {
   mainMenu_ = std::make_unique<MainMenu>(*context_, *mainWindow_, static_cast<MainMenuActions&>(*this));
   mainMenu_->InstallPage(1);
   runScreens_ = std::make_unique<ShowRunScreens>(*context_);
-  runPlayback_ = std::make_unique<RunPlayback>(sound_->Player(), devices_->Recorder);
+  runPlayback_ = std::make_unique<RunPlayback>(sound_->Player(), *devices_->RecorderView);
   runScreens_->Run().SetPlaybackSource(runPlayback_.get());
   calendarEditors_ = std::make_unique<CalendarEditors>(*context_);
   cueEditor_ = std::make_unique<CueEditor>(*context_, nullptr);

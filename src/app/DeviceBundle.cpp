@@ -43,6 +43,7 @@ class DmxRecorderAccess final : public RecorderAccess {
   bool FileOpen() const override { return r_.FileOpen(); }
   int32_t CurrentFrame() const override { return r_.CurrentFrame(); }
   int PeriodMs() const override { return r_.PeriodMs(); }
+  std::string FileName() const override { return r_.FileName(); }
   void SetWaitingForData(bool waiting) override { r_.SetWaitingForData(waiting); }
   bool StartRecording(const std::string& path) override { return r_.StartRecording(path); }
   bool StartPlayback(const std::string& path) override { return r_.StartPlayback(path); }

@@ -23,6 +23,8 @@ class RecorderAccess {
   virtual bool FileOpen() const = 0;
   virtual int32_t CurrentFrame() const = 0;
   virtual int PeriodMs() const = 0;
+  // The file played or recorded (with its folder), empty before the first open.
+  virtual std::string FileName() const = 0;
 
   virtual void SetWaitingForData(bool waiting) = 0;
   virtual bool StartRecording(const std::string& path) = 0;

@@ -27,6 +27,7 @@ class FakeRecorder final : public RecorderAccess {
   bool FileOpen() const override { return playing || recording; }
   int32_t CurrentFrame() const override { return frame; }
   int PeriodMs() const override { return 20; }
+  std::string FileName() const override { return lastPath; }
   void SetWaitingForData(bool w) override { waiting = w; }
   bool StartRecording(const std::string& path) override {
     CloseRecorder();
