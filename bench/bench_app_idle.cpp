@@ -1,0 +1,258 @@
+// What the real headless program costs while it waits and while it plays a chase:
+//   idle  - a data set loaded, nothing playing, no sound card, no MIDI;
+//   chase - eight scenes of 512 channels chased on part A (a step every 2 s, 1 s fades),
+//           started by an OSC datagram.
+// For each, over a fixed window: CPU % of the whole process, voluntary and involuntary
+// context switches per second for the process and for each thread (by name), the thread
+// count and the resident set size. The program runs from this benchmark's own build folder
+// (bin/qzt, bin/qzt-data) on a fresh data set, and sends its Art-Net on a private veth
+// pair: started on a real network, the benchmark re-executes itself under `unshare -n`.
+// Usage: bench_app_idle [window seconds, default 30]
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/ChildExit.h"
+#include "../tests/io/ArtnetTestNetwork.h"
+#include "../tests/io/osc/OscDatagram.h"
+#include "app/DeviceBundle.h"
+#include "engine/Devices.h"
+#include "showdata/DataSetFiles.h"
+#include "showdata/EnvironmentData.h"
+#include "showdata/ShowData.h"
+#include "util/FileIo.h"
+#include "util/IniFile.h"
+
+namespace qzt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ToolFolder() {
+  char self[4096] = {};
+  if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return "";
+  return fs::path(self).parent_path().string();
+}
+
+// A fresh data set with the chase of the measurement and every device kept off real
+// hardware: serial ports on a missing file, no contact card, no sound card to find.
+bool PrepareShow(const std::string& tools, const std::string& folder) {
+  if (RunProgram({tools + "/qzt-data", "init", folder}) != 0) return false;
+  auto data = std::make_unique<ShowData>();
+  EnvRecord env{};
+  LoadAllResult loaded;
+  if (!LoadAll(folder, *data, env, loaded)) return false;
+  ChaseRecord& chase = data->Chases.Records[0];
+  chase.StepCount = 8;
+  for (int step = 0; step < 8; ++step) {
+    const int slot = data->FindOrCreateScene(step + 1);
+    if (slot < 0) return false;
+    SceneRecord& scene = data->Scenes.Slots[slot];
+    std::snprintf(scene.Name, sizeof scene.Name, "STEP %d", step + 1);
+    for (int ch = 0; ch < kChannels; ++ch)
+      scene.Levels[ch] = static_cast<uint8_t>((ch * 7 + step * 37) % 256);
+    chase.Steps[step] = static_cast<int16_t>(slot);
+  }
+  if (!SaveScenes(folder, *data) || !SaveChases(folder, *data)) return false;
+
+  IniFile ini(ProgramIniPath(folder));
+  bool ok = true;
+  for (int port = 1; port <= kSerialPorts; ++port)
+    ok = ok && ini.WriteString(kComPortSection, kSerialDeviceKeyPrefix + std::to_string(port),
+                               WithTrailingSeparator(folder) + "no-tty");
+  return ok && ini.WriteString(kContactSection, "Card", "none");
+}
+
+pid_t StartProgram(const std::string& tools, const std::string& folder) {
+  const std::string log = WithTrailingSeparator(folder) + "program.log";
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int null = ::open("/dev/null", O_RDONLY);
+  ::dup2(null, 0);
+  ::dup2(out, 1);
+  ::dup2(out, 2);
+  const std::string program = tools + "/qzt";
+  ::execl(program.c_str(), program.c_str(), "--headless", "--folder", folder.c_str(),
+          static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+struct ThreadFigures {
+  std::string name;
+  long voluntary = 0;
+  long involuntary = 0;
+};
+
+struct ProcessFigures {
+  double cpuSeconds = 0;
+  long rssKb = 0;
+  std::map<long, ThreadFigures> threads;  // by thread id
+};
+
+long StatusField(const std::string& path, const std::string& key) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key + ":", 0) == 0) return std::atol(line.c_str() + key.size() + 1);
+  return 0;
+}
+
+ProcessFigures ReadFigures(pid_t pid) {
+  ProcessFigures f;
+  const std::string base = "/proc/" + std::to_string(pid);
+  std::ifstream stat(base + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Fields after the command name, which may hold spaces: utime and stime are 14 and 15.
+  std::istringstream rest(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long utime = 0, stime = 0;
+  for (int n = 3; n <= 15 && rest >> field; ++n) {
+    if (n == 14) utime = std::stoul(field);
+    if (n == 15) stime = std::stoul(field);
+  }
+  f.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  f.rssKb = StatusField(base + "/status", "VmRSS");
+  for (const auto& task : fs::directory_iterator(base + "/task")) {
+    ThreadFigures t;
+    std::ifstream comm(task.path() / "comm");
+    std::getline(comm, t.name);
+    t.voluntary = StatusField((task.path() / "status").string(), "voluntary_ctxt_switches");
+    t.involuntary = StatusField((task.path() / "status").string(), "nonvoluntary_ctxt_switches");
+    f.threads[std::atol(task.path().filename().c_str())] = t;
+  }
+  return f;
+}
+
+void Report(const char* label, const ProcessFigures& a, const ProcessFigures& b, double seconds) {
+  long voluntary = 0, involuntary = 0;
+  std::printf("%s: window %.0f s\n", label, seconds);
+  for (const auto& [tid, end] : b.threads) {
+    auto start = a.threads.find(tid);
+    const long v = end.voluntary - (start == a.threads.end() ? 0 : start->second.voluntary);
+    const long i = end.involuntary - (start == a.threads.end() ? 0 : start->second.involuntary);
+    voluntary += v;
+    involuntary += i;
+    std::printf("  thread %-16s %8.1f voluntary/s %6.1f involuntary/s\n", end.name.c_str(),
+                v / seconds, i / seconds);
+  }
+  std::printf("  process: CPU %.2f %%, %.1f voluntary/s, %.1f involuntary/s, %zu threads, "
+              "RSS %ld KiB\n",
+              100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, voluntary / seconds,
+              involuntary / seconds, b.threads.size(), b.rssKb);
+}
+
+ProcessFigures Measure(pid_t pid, const char* label, int seconds) {
+  ProcessFigures start = ReadFigures(pid);
+  auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  ProcessFigures end = ReadFigures(pid);
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  Report(label, start, end, elapsed);
+  return end;
+}
+
+bool SendOsc(const OscDatagram& d) {
+  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(8000);  // the default LocalPort of a new data set
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::sendto(s, d.bytes.data(), d.bytes.size(), 0,
+                           reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+                  static_cast<ssize_t>(d.bytes.size());
+  ::close(s);
+  return ok;
+}
+
+// The program's echo of the chase command, so that a refused command cannot pass as a
+// cheap chase.
+void PrintOscEcho(const std::string& folder) {
+  std::ifstream log(WithTrailingSeparator(folder) + "program.log");
+  std::string line;
+  while (std::getline(log, line))
+    if (line.find("OSC:") != std::string::npos) std::printf("  program: %s\n", line.c_str());
+}
+
+int Run(int window) {
+  const std::string tools = ToolFolder();
+  const std::string folder = (fs::temp_directory_path() / ("qzt-idle-" + std::to_string(::getpid()))).string();
+  if (!PrepareShow(tools, folder)) {
+    std::fprintf(stderr, "cannot prepare the data set in %s\n", folder.c_str());
+    return 1;
+  }
+  const pid_t pid = StartProgram(tools, folder);
+  // Start-up: devices probed, the start-up questions answered, the frame loop running.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  int rc = 0;
+  if (::kill(pid, 0) != 0) {
+    std::fprintf(stderr, "the program ended during start-up; see %s/program.log\n", folder.c_str());
+    rc = 1;
+  } else {
+    Measure(pid, "idle", window);
+    // Part A, no fade in, chase 1, step 2 s, cross 1 s.
+    if (!SendOsc(OscDatagram::Message("/morvath/chs/a", ",sifff", {1}, {0.0f, 2.0f, 1.0f}, {"N"}))) {
+      std::fprintf(stderr, "cannot send the chase command\n");
+      rc = 1;
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      Measure(pid, "chase", window);
+      PrintOscEcho(folder);
+    }
+  }
+  ::kill(pid, SIGTERM);
+  WaitForExitOrKill(pid, std::chrono::seconds(15));
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return rc;
+}
+
+}  // namespace
+}  // namespace qzt
+
+int main(int argc, char** argv) {
+  using namespace qzt;
+  if (OnRealNetwork()) {
+    if (std::getenv("QZT_BENCH_NAMESPACE")) {
+      std::fprintf(stderr, "still on the real network after unshare: refusing to run\n");
+      return 2;
+    }
+    ::setenv("QZT_BENCH_NAMESPACE", "1", 1);
+    std::vector<char*> args = {const_cast<char*>("unshare"), const_cast<char*>("-n")};
+    if (::getuid() != 0) args.push_back(const_cast<char*>("-r"));
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 2;
+    args.push_back(self);
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::execvp("unshare", args.data());
+    std::perror("unshare");
+    return 2;
+  }
+  if (RunProgram({"ip", "link", "set", "lo", "up"}) != 0) return 2;
+  TestVeth veth;
+  if (!veth.ok()) {
+    std::fprintf(stderr, "cannot create the veth pair\n");
+    return 2;
+  }
+  const int window = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  return Run(window);
+}
