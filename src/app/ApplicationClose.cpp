@@ -53,6 +53,9 @@ void Application::FormClose() {
                          env_->DataSetIni.ReadInteger(kMidiPortSection, kOutDriverKey, 0));
   env_->WriteIntegerBoth(kMidiPortSection, kInDriverKey,
                          env_->DataSetIni.ReadInteger(kMidiPortSection, kInDriverKey, 0));
+  for (const char* key : {kOutNameKey, kInNameKey})
+    if (env_->DataSetIni.ValueExists(kMidiPortSection, key))
+      env_->WriteStringBoth(kMidiPortSection, key, env_->DataSetIni.ReadString(kMidiPortSection, key, ""));
   env_->WriteIntegerBoth(kOscSection, kLocalPortKey,
                          env_->DataSetIni.ReadInteger(kOscSection, kLocalPortKey, kDefaultOscLocalPort));
   StopTimecode();

@@ -56,15 +56,16 @@ void RemoteDevices::Close() {
   midi_.CloseMidiIn();
 }
 
+// The stored device name, when that device is there, wins over the index.
 void RemoteDevices::ReopenMidiOutput(int index) {
   midi_.CloseMidiOut();
-  midi_.OpenMidiOut(index);
+  midi_.OpenMidiOut(index, env_.DataSetIni.ReadString(kMidiPortSection, kOutNameKey, ""));
   ShowOpenError();
 }
 
 void RemoteDevices::ReopenMidiInput(int index) {
   midi_.CloseMidiIn();
-  midi_.OpenMidiIn(index);
+  midi_.OpenMidiIn(index, env_.DataSetIni.ReadString(kMidiPortSection, kInNameKey, ""));
   ShowOpenError();
 }
 
@@ -79,14 +80,8 @@ void RemoteDevices::ShowOpenError() {
 void RemoteDevices::Tick() {
   queue_.RunQueued();
   midi_.TakeInput(input_);
-  for (const MidiInputMessage& m : input_) {
-    if (m.bytes.empty()) continue;
-    if (m.bytes[0] == kMidiQuarterFrame) {
-      if (m.bytes.size() >= 2 && mtcSink_) mtcSink_->QuarterFrame(m.bytes[1]);
-    } else if (m.bytes[0] == 0xF0) {
-      HandleSysEx(m.bytes);
-    }
-  }
+  for (const MidiInputMessage& m : input_)
+    if (!m.bytes.empty() && m.bytes[0] == 0xF0) HandleSysEx(m.bytes);
 }
 
 void RemoteDevices::HandleSysEx(const std::vector<uint8_t>& bytes) {

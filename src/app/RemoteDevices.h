@@ -46,12 +46,14 @@ class RemoteDevices {
   // remote commands.
   void Open(const RemoteTargets& targets);
   void StartOscListener();
-  // Main tick: the steps the listener queued, then what arrived at the MIDI input.
+  // Main tick: the steps the listener queued, then the show control that arrived at the MIDI
+  // input.
   void Tick();
   void Close();
 
-  // Where received MIDI time code goes; null while the time code reader does not read MTC.
-  void SetMtcSink(MtcQuarterFrameSink* sink) { mtcSink_ = sink; }
+  // Where received MIDI time code goes, as it arrives (on the MIDI input thread, not at the
+  // tick). Never called with the engine mutex held.
+  void SetMtcSink(MtcQuarterFrameSink* sink) { midi_.SetQuarterFrameSink(sink); }
 
   OscListener* Osc() { return osc_.get(); }
   // The port the listener takes when it next starts (the settings dialog shows it).
@@ -72,7 +74,6 @@ class RemoteDevices {
   std::unique_ptr<OscListener> osc_;
   std::unique_ptr<RemoteTargets> targets_;
   int oscPort_ = kDefaultOscLocalPort;
-  MtcQuarterFrameSink* mtcSink_ = nullptr;
   std::vector<MidiInputMessage> input_;
 };
 

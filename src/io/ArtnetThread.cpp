@@ -112,6 +112,7 @@ bool TArtnetThread::Start(std::optional<TimePoint> gridOrigin) {
   terminate_ = false;
   BeginLoop(gridOrigin);
   thread_ = std::thread([this] {
+    ::pthread_setname_np(::pthread_self(), "qzt-artnet");
     // Best effort: without the right to raise it the thread keeps normal priority.
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -5);
     while (!terminate_.load()) LoopOnce();

@@ -70,6 +70,9 @@ void EnvironmentData::MigrateDeviceSettings() {
                   from.ReadInteger(kMidiPortSection, kOutDriverKey, 0));
   to.WriteInteger(kMidiPortSection, kInDriverKey,
                   from.ReadInteger(kMidiPortSection, kInDriverKey, 0));
+  for (const char* key : {kOutNameKey, kInNameKey})
+    if (from.ValueExists(kMidiPortSection, key))
+      to.WriteString(kMidiPortSection, key, from.ReadString(kMidiPortSection, key, ""));
   to.WriteInteger(kOscSection, kLocalPortKey,
                   from.ReadInteger(kOscSection, kLocalPortKey, kDefaultOscLocalPort));
   // Only the server names the program INI holds: a missing key stays missing, so that the

@@ -51,6 +51,9 @@ inline constexpr const char* kSntpSection = "SNTP";
 inline constexpr const char* kClearRxDataKey = "ClearRxData";
 inline constexpr const char* kOutDriverKey = "OutDriver";
 inline constexpr const char* kInDriverKey = "InDriver";
+// The MIDI devices by name; a stored name of a device that is there wins over the index.
+inline constexpr const char* kOutNameKey = "OutName";
+inline constexpr const char* kInNameKey = "InName";
 inline constexpr const char* kLocalPortKey = "LocalPort";
 
 // Whether creating the settings may write: a tool that only looks at a data set opens it

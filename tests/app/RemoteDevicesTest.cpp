@@ -19,6 +19,7 @@
 #include "app/ScriptedHost.h"
 #include "io/ArtnetTestNetwork.h"
 #include "io/midi/JackMidiPeer.h"
+#include "io/midi/RecordingQuarterFrameSink.h"
 #include "io/osc/OscDatagram.h"
 #include "util/IniFile.h"
 
@@ -26,12 +27,6 @@ namespace qzt {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-class RecordingMtcSink final : public MtcQuarterFrameSink {
- public:
-  void QuarterFrame(uint8_t data) override { frames.push_back(data); }
-  std::vector<uint8_t> frames;
-};
 
 class RemoteDevicesTest : public ::testing::Test {
  protected:
@@ -42,13 +37,17 @@ class RemoteDevicesTest : public ::testing::Test {
     ASSERT_TRUE(jack_->ready());
     peer_ = std::make_unique<JackMidiPeer>();
     ASSERT_TRUE(peer_->ok());
-    // MIDI over JACK; the output is the peer's input (the only MIDI input port so far), the
-    // input the peer's output (registered before the program's own output port).
+    // MIDI over JACK; the output is the peer's input and the input the peer's output, chosen
+    // by their names over device indexes that are past the lists.
     IniFile program(dir_.path() + "QZT.INI");
     program.WriteString(kMidiPortSection, kMidiApiKey, "jack");
     KeepOffRealSerialPorts(dir_.path());
     IniFile dataSet(dir_.path() + "MRVQDAT.INI");
     dataSet.WriteInteger(kOscSection, kLocalPortKey, 8000);
+    dataSet.WriteInteger(kMidiPortSection, kOutDriverKey, 9);
+    dataSet.WriteString(kMidiPortSection, kOutNameKey, peer_->InPortName());
+    dataSet.WriteInteger(kMidiPortSection, kInDriverKey, 9);
+    dataSet.WriteString(kMidiPortSection, kInNameKey, peer_->OutPortName());
     AppOptions options;
     options.ProgramFolder = dir_.path();
     options.InitIfMissing = true;
@@ -104,7 +103,7 @@ class RemoteDevicesTest : public ::testing::Test {
   std::unique_ptr<JackMidiPeer> peer_;
   TempFolder dir_;
   ScriptedHost host_;
-  RecordingMtcSink sink_;
+  RecordingQuarterFrameSink sink_;
   std::unique_ptr<Application> app_;
 };
 
@@ -154,7 +153,7 @@ TEST_F(RemoteDevicesTest, ShowControlGoFiresTheExternalEventAndTimeCodeReachesTh
   peer_->Send({0xF1, 0x25});
   peer_->Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0xF7});
   ASSERT_TRUE(TickUntil([&] { return host_.message == "MSC: ext 3"; })) << host_.message;
-  EXPECT_EQ(sink_.frames, (std::vector<uint8_t>{0x12, 0x25}));
+  EXPECT_EQ(sink_.WaitFor(2), (std::vector<uint8_t>{0x12, 0x25}));
   ASSERT_TRUE(TickUntil([&] { return RunOpen(); }));
   EXPECT_EQ(Run().Program, 0);
 }

@@ -178,5 +178,25 @@ TEST_F(TimecodePeerTest, RunFollowsMtcFromAMidiPeer) {
   ExpectTheRunFollows([&] { source.JumpTo(kBackTo); }, [&] { source.JumpTo(kForwardTo); });
 }
 
+// Quarter frames reach the reader as they arrive: no main tick and no engine cycle runs while
+// the peer plays a frame, and the reader has its time.
+TEST_F(TimecodePeerTest, MtcReachesTheReaderBetweenTicks) {
+  JackMidiPeer peer;
+  ASSERT_TRUE(peer.ok());
+  Start(TimeCodeMtc);
+  ASSERT_TRUE(app_->Remote()->Midi().InputOpen());
+  ASSERT_TRUE(peer.WaitConnected(false));
+  app_->EngineRef().WithLock([&](Composition&) { app_->Timecode().StartReading(); });
+
+  uint8_t bytes[16];
+  MtcQuarterFrameBytes({0, 12, 34, 15}, bytes);
+  for (int i = 0; i < 8; ++i) peer.Send({0xF1, bytes[2 * i + 1]});
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (HeardTime() != 75450 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(HeardTime(), 75450u);  // 00:12:34 and 15 of 30 frames
+  EXPECT_TRUE(app_->EngineRef().WithLock([&](Composition&) { return app_->Timecode().Valid(); }));
+}
+
 }  // namespace
 }  // namespace qzt

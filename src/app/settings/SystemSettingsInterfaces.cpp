@@ -3,6 +3,7 @@
 
 #include "app/settings/SystemSettings.h"
 #include "app/settings/SystemSettingsTexts.h"
+#include "io/midi/MidiPortNames.h"
 
 namespace qzt {
 namespace {
@@ -117,18 +118,39 @@ bool SystemSettings::ApplyOscPort(std::string_view text) {
   return true;
 }
 
-// The device indexes, like ClearRxData, are kept in the INI files only.
+// The devices, like ClearRxData, are kept in the INI files only: the index, and the name
+// that chooses the device first when it is there.
+namespace {
+
+int MidiItem(const IniFile& ini, const std::vector<std::string>& lines, const char* indexKey,
+             const char* nameKey) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) names.push_back(MidiDeviceNameOfLine(line));
+  const int named = FindMidiDevice(names, ini.ReadString(kMidiPortSection, nameKey, ""));
+  return named >= 0 ? named : ini.ReadInteger(kMidiPortSection, indexKey, 0);
+}
+
+void StoreMidiItem(EnvironmentData& env, const std::vector<std::string>& lines, int item,
+                   const char* indexKey, const char* nameKey) {
+  env.WriteIntegerBoth(kMidiPortSection, indexKey, item);
+  const std::string name =
+      static_cast<std::size_t>(item) < lines.size() ? MidiDeviceNameOfLine(lines[item]) : "";
+  env.WriteStringBoth(kMidiPortSection, nameKey, name);
+}
+
+}  // namespace
+
 int SystemSettings::MidiOutItem() const {
-  return p_.env.DataSetIni.ReadInteger(kMidiPortSection, kOutDriverKey, 0);
+  return MidiItem(p_.env.DataSetIni, midiOut_, kOutDriverKey, kOutNameKey);
 }
 
 int SystemSettings::MidiInItem() const {
-  return p_.env.DataSetIni.ReadInteger(kMidiPortSection, kInDriverKey, 0);
+  return MidiItem(p_.env.DataSetIni, midiIn_, kInDriverKey, kInNameKey);
 }
 
 void SystemSettings::SetMidiOutItem(int item) {
   if (item < 0) return;
-  p_.env.WriteIntegerBoth(kMidiPortSection, kOutDriverKey, item);
+  StoreMidiItem(p_.env, midiOut_, item, kOutDriverKey, kOutNameKey);
   if (p_.env.ReloadHooks.ReopenMidiOutput) p_.env.ReloadHooks.ReopenMidiOutput(item);
 }
 
@@ -137,7 +159,7 @@ void SystemSettings::SetMidiOutItem(int item) {
 void SystemSettings::SetMidiInItem(int item) {
   if (item < 0) return;
   p_.timecode.Release();
-  p_.env.WriteIntegerBoth(kMidiPortSection, kInDriverKey, item);
+  StoreMidiItem(p_.env, midiIn_, item, kInDriverKey, kInNameKey);
   if (p_.env.ReloadHooks.ReopenMidiInput) p_.env.ReloadHooks.ReopenMidiInput(item);
   p_.timecode.Initialise(p_.env.TimeCodeType);
 }

@@ -31,7 +31,8 @@ void AdvanceGeneratorFrame(TimecodeDigits& d) {
   d.Seconds = 0;
   if (++d.Minutes <= 59) return;
   d.Minutes = 0;
-  ++d.Hours;
+  if (++d.Hours < kTimecodeHours) return;
+  d.Hours = 0;  // past 23:59:59:29 the code starts the next day
 }
 
 void LtcFrameWriter::Write(const TimecodeDigits& digits, int level, uint8_t* out) {

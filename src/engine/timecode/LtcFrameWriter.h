@@ -27,7 +27,8 @@ class LtcFrameWriter {
 // minutes and hours as units and tens (user bits and flags 0).
 void LtcFrameBytes(const TimecodeDigits& digits, uint8_t out[10]);
 
-// One frame on: frames 0..29, then seconds, minutes and hours carry.
+// One frame on: frames 0..29, then seconds, minutes and hours carry; 23:59:59:29 is
+// followed by 00:00:00:00.
 void AdvanceGeneratorFrame(TimecodeDigits& d);
 
 }  // namespace qzt

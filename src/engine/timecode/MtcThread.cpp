@@ -1,5 +1,9 @@
 #include "engine/timecode/MtcThread.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+
 #include "engine/timecode/MtcQuarterFrames.h"
 
 namespace qzt {
@@ -28,6 +32,15 @@ int64_t MtcSendSchedule::Due(int64_t nowMs) {
   return elapsed / kStepMs;
 }
 
+int64_t MtcSendSchedule::NextDue() const {
+  return std::min(lastStep_ + kStepMs, lastResync_ + kResyncMs);
+}
+
+void MtcSendSchedule::Restart(int64_t nowMs) {
+  lastResync_ = nowMs;
+  lastStep_ = nowMs - kStepMs;
+}
+
 void AdvanceMtcStep(TimecodeDigits& d) {
   d.Frames += 2;
   if (d.Frames <= 28) return;
@@ -36,7 +49,8 @@ void AdvanceMtcStep(TimecodeDigits& d) {
   d.Seconds = 0;
   if (++d.Minutes <= 59) return;
   d.Minutes = 0;
-  ++d.Hours;
+  if (++d.Hours < kTimecodeHours) return;
+  d.Hours = 0;
 }
 
 TMtcThread::TMtcThread(MidiOutput* midi, MsClock clock)
@@ -46,12 +60,19 @@ TMtcThread::~TMtcThread() { Terminate(); }
 
 void TMtcThread::Start() {
   if (thread_.joinable()) return;
-  terminated_ = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    terminated_ = false;
+  }
   thread_ = std::thread([this] { Loop(); });
 }
 
 void TMtcThread::Terminate() {
-  terminated_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    terminated_ = true;
+  }
+  wake_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -72,8 +93,11 @@ TimecodeDigits TMtcThread::Digits() {
 }
 
 void TMtcThread::SetRunning(bool running) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  running_ = running;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = running;
+  }
+  wake_.notify_all();
 }
 
 bool TMtcThread::Running() {
@@ -99,15 +123,33 @@ bool TMtcThread::Execute(int64_t nowMs) {
     }
     // The output serialises its own sends (cue actions use it from the engine thread).
     if (midi_ != nullptr && midi_->IsOpen()) midi_->SendSysEx(bytes, sizeof bytes);
-    if (i + 1 < steps && !terminated_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (i + 1 < steps) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
 
+// Sleeps on the condition while not running; while running, until the next step is due or
+// the sending is switched off.
 void TMtcThread::Loop() {
-  while (!terminated_.load()) {
+  ::pthread_setname_np(::pthread_self(), "qzt-mtc");
+  std::unique_lock<std::mutex> lock(mutex_);
+  bool woken = false;
+  for (;;) {
+    if (woken) wakeups_.fetch_add(1, std::memory_order_relaxed);
+    woken = true;
+    if (!terminated_ && !running_) {
+      wake_.wait(lock, [&] { return terminated_ || running_; });
+      // The references went stale while idle: the first step goes at once.
+      if (!terminated_) schedule_.Restart(clock_());
+    }
+    if (terminated_) return;
+    const int64_t wait = schedule_.NextDue() - clock_();
+    if (wait > 0 &&
+        wake_.wait_for(lock, std::chrono::milliseconds(wait), [&] { return terminated_ || !running_; }))
+      continue;
+    lock.unlock();
     Execute(clock_());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.lock();
   }
 }
 

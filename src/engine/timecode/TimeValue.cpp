@@ -8,11 +8,17 @@ TimeValue TimeValueOfDigits(const TimecodeDigits& d, int maxFrame) {
 
 TimecodeDigits DigitsOfTimeValue(TimeValue t, int rate) {
   if (t < 0) t = 0;
+  int32_t frames = ((t % 100) * rate + 50) / 100;
+  int32_t seconds = t / 100;
+  if (frames >= rate) {
+    frames = 0;
+    ++seconds;
+  }
   TimecodeDigits d;
-  d.Hours = t / 360000;
-  d.Minutes = (t / 6000) % 60;
-  d.Seconds = (t / 100) % 60;
-  d.Frames = ((t % 100) * rate + 50) / 100;
+  d.Hours = (seconds / 3600) % kTimecodeHours;
+  d.Minutes = (seconds / 60) % 60;
+  d.Seconds = seconds % 60;
+  d.Frames = frames;
   return d;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/timecode/TimecodeUnit.h"
 
 #include "engine/Engine.h"
-#include "util/TextFormat.h"
 
 namespace qzt {
 
@@ -95,7 +94,8 @@ uint32_t TimecodeUnit::Time() const {
 void TimecodeUnit::SetGeneratorTime(uint32_t centiseconds) {
   const TimeValue t = static_cast<TimeValue>(centiseconds);
   reader_.MutableState().TcTime = t;
-  genDigits_ = DigitsOfTimeValue(t, FrameRateOfTimeUnit(timeUnit_));
+  // The generator sends 30 frames a second whatever rate the times are shown in.
+  genDigits_ = DigitsOfTimeValue(t, kGeneratorMaxFrame + 1);
   if (type_ == TimeCodeMtc && mtc_ != nullptr) mtc_->SetTime(t);
 }
 

@@ -82,8 +82,8 @@ class TimecodeUnit final : public TimecodeService,
   void SetGeneratorDigits(const TimecodeDigits& d);
   void SetGenLevel(int level);
   int GenLevel() const { return genLevel_; }
-  // The display setting whose rate splits times into generator frames (TimeUnit 0..3); set
-  // again whenever the setting changes.
+  // The display setting (TimeUnit 0..3), set again whenever it changes. Only the screens'
+  // texts follow it: the generator always splits a time into its own 30 frames a second.
   void SetTimeUnit(int timeUnit) { timeUnit_ = timeUnit; }
   int TimeUnit() const { return timeUnit_; }
   int Type() const { return type_; }

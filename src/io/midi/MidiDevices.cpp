@@ -1,6 +1,7 @@
 #include "io/midi/MidiDevices.h"
 
 #include <jack/jack.h>
+#include <pthread.h>
 #include <rtmidi/RtMidi.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,14 +11,15 @@
 #include <cctype>
 #include <utility>
 
+#include "io/midi/MidiPortNames.h"
 #include "io/midi/MidiWire.h"
 
 namespace qzt {
 namespace {
 
 constexpr std::size_t kMaxQueued = 4096;  // messages waiting for the device, or for the main thread
-constexpr int kOpenFailed = 2;
-constexpr std::chrono::milliseconds kJackFlushTime(100);  // many JACK cycles at any usual period            // the input did not open (no such device, no service)
+constexpr int kOpenFailed = 2;  // the input did not open (no such device, no service)
+constexpr std::chrono::milliseconds kJackFlushTime(100);  // many JACK cycles at any usual period
 
 RtMidi::Api RtApi(MidiApi api) {
   switch (api) {
@@ -38,15 +40,42 @@ void OnInput(double, std::vector<unsigned char>* message, void* self) {
   if (message) static_cast<MidiDevices*>(self)->Received(*message);
 }
 
+// The ports a device index counts over: every port of the service but the program's own.
+struct OfferedPorts {
+  std::vector<unsigned> numbers;  // the library's port numbers
+  std::vector<std::string> names;
+};
+
 template <class Port>
-std::vector<std::string> PortList(Port& port) {
-  std::vector<std::string> lines;
+OfferedPorts PortsOf(Port& port) {
+  OfferedPorts offered;
   const unsigned count = port.getPortCount();
   for (unsigned i = 0; i < count; ++i) {
     std::string name = port.getPortName(i);
+    if (IsOwnMidiPort(name)) continue;
+    offered.numbers.push_back(i);
+    offered.names.push_back(std::move(name));
+  }
+  return offered;
+}
+
+template <class Port>
+std::vector<std::string> PortList(Port& port) {
+  const OfferedPorts offered = PortsOf(port);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < offered.names.size(); ++i) {
+    const std::string& name = offered.names[i];
     lines.push_back(std::to_string(i + 1) + ": " + (name.empty() ? std::string("<none>") : name));
   }
   return lines;
+}
+
+// The library's port number of the device a stored name or an index chooses, or -1.
+long ChoosePort(const OfferedPorts& offered, int index, const std::string& name) {
+  int at = FindMidiDevice(offered.names, name);
+  if (at < 0) at = index;
+  if (at < 0 || static_cast<std::size_t>(at) >= offered.numbers.size()) return -1;
+  return offered.numbers[static_cast<std::size_t>(at)];
 }
 
 }  // namespace
@@ -85,21 +114,22 @@ std::string MidiDevices::TakeOpenError() {
 
 // ---------------------------------------------------------------- output
 
-void MidiDevices::OpenMidiOut(int index) {
+void MidiDevices::OpenMidiOut(int index, const std::string& name) {
   CloseMidiOut();
   try {
-    auto out = std::make_unique<RtMidiOut>(RtApi(api_), "QZT out");
+    auto out = std::make_unique<RtMidiOut>(RtApi(api_), kMidiOutClient);
     out->setErrorCallback(&OnLibraryError, this);
-    const unsigned ports = out->getPortCount();
-    if (ports == 0) {
+    const OfferedPorts offered = PortsOf(*out);
+    if (offered.numbers.empty()) {
       TakeOpenError();  // no MIDI here at all (no service, no device): the flags say so
       return;
     }
-    if (index < 0 || static_cast<unsigned>(index) >= ports) {
+    const long port = ChoosePort(offered, index, name);
+    if (port < 0) {
       NoteError("出力デバイス " + std::to_string(index + 1) + " がありません");
       return;
     }
-    out->openPort(static_cast<unsigned>(index), "out");
+    out->openPort(static_cast<unsigned>(port), "out");
     if (!out->isPortOpen()) return;  // the library said why
     out_ = std::move(out);
   } catch (const RtMidiError& e) {
@@ -148,6 +178,7 @@ void MidiDevices::StopSender() {
 // The device is called without the queue's lock: a send that waits for the MIDI service
 // holds up only this thread.
 void MidiDevices::SendLoop() {
+  ::pthread_setname_np(::pthread_self(), "qzt-midi-out");
   std::unique_lock<std::mutex> lock(sendMutex_);
   for (;;) {
     sendWake_.wait(lock, [&] { return sendStop_ || !sendQueue_.empty(); });
@@ -201,7 +232,7 @@ int MidiDevices::MidiSendQuarterFrames(int hours, int minutes, int seconds, int 
 
 std::vector<std::string> MidiDevices::ListMidiOutDevices() {
   try {
-    RtMidiOut out(RtApi(api_), "QZT list");
+    RtMidiOut out(RtApi(api_), kMidiListClient);
     out.setErrorCallback(&OnLibraryError, this);
     return PortList(out);
   } catch (const RtMidiError&) {
@@ -211,28 +242,35 @@ std::vector<std::string> MidiDevices::ListMidiOutDevices() {
 
 // ---------------------------------------------------------------- input
 
-int MidiDevices::OpenMidiIn(int index) {
+int MidiDevices::OpenMidiIn(int index, const std::string& name) {
   CloseMidiIn();
+  {
+    std::lock_guard<std::mutex> lock(quarterMutex_);
+    quarterFrames_.clear();
+    receiveStop_ = false;
+  }
+  receiver_ = std::thread([this] { ReceiveLoop(); });
   try {
-    auto in = std::make_unique<RtMidiIn>(RtApi(api_), "QZT in");
+    auto in = std::make_unique<RtMidiIn>(RtApi(api_), kMidiInClient);
     in->setErrorCallback(&OnLibraryError, this);
-    const unsigned ports = in->getPortCount();
-    if (ports == 0) {
+    const OfferedPorts offered = PortsOf(*in);
+    long port = -1;
+    if (offered.numbers.empty()) {
       TakeOpenError();  // no MIDI here at all (no service, no device): the flags say so
-      return kOpenFailed;
-    }
-    if (index < 0 || static_cast<unsigned>(index) >= ports) {
+    } else if ((port = ChoosePort(offered, index, name)) < 0) {
       NoteError("入力デバイス " + std::to_string(index + 1) + " がありません");
-      return kOpenFailed;
+    } else {
+      // System exclusive (show control) and time code are wanted; active sensing is not.
+      in->ignoreTypes(false, false, true);
+      in->setCallback(&OnInput, this);
+      in->openPort(static_cast<unsigned>(port), "in");
+      if (in->isPortOpen()) in_ = std::move(in);
     }
-    // System exclusive (show control) and time code are wanted; active sensing is not.
-    in->ignoreTypes(false, false, true);
-    in->setCallback(&OnInput, this);
-    in->openPort(static_cast<unsigned>(index), "in");
-    if (!in->isPortOpen()) return kOpenFailed;
-    in_ = std::move(in);
   } catch (const RtMidiError& e) {
     NoteError(e.getMessage());
+  }
+  if (!in_) {
+    StopReceiver();
     return kOpenFailed;
   }
   inputOpen_.store(true, std::memory_order_release);
@@ -240,18 +278,65 @@ int MidiDevices::OpenMidiIn(int index) {
 }
 
 void MidiDevices::CloseMidiIn() {
-  if (!in_) return;
-  try {
-    in_->cancelCallback();
-    in_->closePort();
-  } catch (const RtMidiError&) {
+  if (in_) {
+    try {
+      in_->cancelCallback();
+      in_->closePort();
+    } catch (const RtMidiError&) {
+    }
+    in_.reset();
+    inputOpen_.store(false, std::memory_order_release);
   }
-  in_.reset();
-  inputOpen_.store(false, std::memory_order_release);
+  StopReceiver();
+}
+
+void MidiDevices::SetQuarterFrameSink(MtcQuarterFrameSink* sink) {
+  std::lock_guard<std::mutex> lock(sinkMutex_);
+  sink_ = sink;
+}
+
+void MidiDevices::StopReceiver() {
+  {
+    std::lock_guard<std::mutex> lock(quarterMutex_);
+    receiveStop_ = true;
+  }
+  quarterWake_.notify_all();
+  if (receiver_.joinable()) receiver_.join();
+}
+
+// The library's thread only queues (under JACK it is the audio cycle's thread, which must not
+// wait for the engine); this thread hands the bytes on, the sink taking its own locks.
+void MidiDevices::ReceiveLoop() {
+  ::pthread_setname_np(::pthread_self(), "qzt-midi-in");
+  std::vector<uint8_t> bytes;
+  std::unique_lock<std::mutex> lock(quarterMutex_);
+  for (;;) {
+    quarterWake_.wait(lock, [&] { return receiveStop_ || !quarterFrames_.empty(); });
+    if (receiveStop_) return;
+    bytes.swap(quarterFrames_);
+    lock.unlock();
+    {
+      std::lock_guard<std::mutex> sinkLock(sinkMutex_);
+      if (sink_ != nullptr)
+        for (uint8_t q : bytes) sink_->QuarterFrame(q);
+    }
+    bytes.clear();
+    lock.lock();
+  }
 }
 
 void MidiDevices::Received(const std::vector<unsigned char>& message) {
   if (message.empty()) return;
+  if (message[0] == kMidiQuarterFrame) {
+    if (message.size() < 2) return;
+    {
+      std::lock_guard<std::mutex> lock(quarterMutex_);
+      if (quarterFrames_.size() >= kMaxQueued) return;  // the reader is behind: the rest is lost
+      quarterFrames_.push_back(message[1]);
+    }
+    quarterWake_.notify_one();
+    return;
+  }
   std::lock_guard<std::mutex> lock(inputMutex_);
   if (input_.size() >= kMaxQueued) return;  // the main thread is behind: the rest is lost
   const std::size_t n = std::min(message.size(), kMidiBufferSize);
@@ -266,7 +351,7 @@ void MidiDevices::TakeInput(std::vector<MidiInputMessage>& out) {
 
 std::vector<std::string> MidiDevices::ListMidiInDevices() {
   try {
-    RtMidiIn in(RtApi(api_), "QZT list");
+    RtMidiIn in(RtApi(api_), kMidiListClient);
     in.setErrorCallback(&OnLibraryError, this);
     return PortList(in);
   } catch (const RtMidiError&) {

@@ -1,9 +1,11 @@
 #pragma once
-// The one MIDI output and the one MIDI input of the system, chosen by index among the ports
-// of the MIDI service in use (ALSA sequencer or JACK). Sends never wait for the device:
-// messages go into a queue under a short lock and a sender thread of this object passes them
-// on, so the engine cycle and the time code sender never block here. Input arrives on the
-// MIDI library's thread and is kept until the main thread takes it.
+// The one MIDI output and the one MIDI input of the system, chosen by name or by index among
+// the ports of the MIDI service in use (ALSA sequencer or JACK); the program's own ports are
+// never among them. Sends never wait for the device: messages go into a queue under a short
+// lock and a sender thread of this object passes them on, so the engine cycle and the time
+// code sender never block here. Input arrives on the MIDI library's thread: time code quarter
+// frames go on at once, through an input thread of this object, to the quarter-frame sink;
+// everything else is kept until the main thread takes it.
 //
 // A device that does not open leaves that direction closed: sends return kMidiNotOpen, the
 // status flags say so, and the reason is kept for the status line.
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "engine/Devices.h"
+#include "engine/timecode/MtcQuarterFrameSink.h"
 
 class RtMidiIn;
 class RtMidiOut;
@@ -46,19 +49,24 @@ class MidiDevices final : public MidiOutput {
   MidiDevices& operator=(const MidiDevices&) = delete;
 
   // --- main thread ---
-  void OpenMidiOut(int index);
+  // The device called `name` when it is there (see FindMidiDevice), else the one at `index`.
+  void OpenMidiOut(int index, const std::string& name = {});
   // All Notes Off on channels 1..16 (after what is still queued), then the device closes.
   void CloseMidiOut();
   // 0, or a non-zero code when a step failed (the device is then closed again completely).
-  int OpenMidiIn(int index);
+  int OpenMidiIn(int index, const std::string& name = {});
   void CloseMidiIn();
-  // "1: name" per device, in the order of the indexes.
+  // "1: name" per device, in the order of the indexes (the program's own ports left out).
   std::vector<std::string> ListMidiOutDevices();
   std::vector<std::string> ListMidiInDevices();
   // The reason of the last failed open, once: the next call returns it empty.
   std::string TakeOpenError();
-  // What arrived since the last call, in order.
+  // What arrived since the last call, in order; quarter frames go to the sink instead.
   void TakeInput(std::vector<MidiInputMessage>& out);
+  // Where quarter-frame data bytes go, in arrival order, on this object's input thread (null:
+  // they are dropped). A change waits for a hand-over in progress, so it is never made with a
+  // lock held that the sink takes (the engine mutex).
+  void SetQuarterFrameSink(MtcQuarterFrameSink* sink);
 
   bool OutputOpen() const { return outputOpen_.load(std::memory_order_acquire); }
   bool InputOpen() const { return inputOpen_.load(std::memory_order_acquire); }
@@ -84,6 +92,8 @@ class MidiDevices final : public MidiOutput {
   int Queue(const uint8_t* bytes, std::size_t length, std::size_t count = 1, std::size_t stride = 0);
   void SendLoop();
   void StopSender();
+  void ReceiveLoop();
+  void StopReceiver();
 
   MidiApi api_;
   std::unique_ptr<RtMidiOut> out_;
@@ -101,6 +111,15 @@ class MidiDevices final : public MidiOutput {
 
   std::mutex inputMutex_;
   std::vector<MidiInputMessage> input_;
+
+  // Quarter frames, from the library's thread to the input thread.
+  std::mutex quarterMutex_;
+  std::condition_variable quarterWake_;
+  std::vector<uint8_t> quarterFrames_;
+  bool receiveStop_ = false;
+  std::thread receiver_;
+  std::mutex sinkMutex_;  // held while the input thread hands bytes to the sink
+  MtcQuarterFrameSink* sink_ = nullptr;
 
   std::mutex errorMutex_;
   std::string openError_;

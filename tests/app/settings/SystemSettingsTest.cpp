@@ -203,7 +203,10 @@ TEST_F(SystemSettingsTest, OscPortTakesOnlyPortsUpTo49151) {
 // The device indexes live in the INI files only: they are written at once, and a new input
 // device leaves the time code initialised with its type.
 TEST_F(SystemSettingsTest, MidiDeviceChoicesAreStoredAtOnce) {
+  // A name stored before would choose its device over the new index: the choice replaces it.
+  IniFile(dir.Path("MRVQDAT.INI")).WriteString(kMidiPortSection, kInNameKey, "old:out");
   Start();
+  ASSERT_EQ(app->Env().DataSetIni.ReadString(kMidiPortSection, kInNameKey, ""), "old:out");
   settings().SetTimeCodeItem(1);
   settings().SetMidiInItem(2);
   settings().SetMidiOutItem(1);
@@ -212,6 +215,7 @@ TEST_F(SystemSettingsTest, MidiDeviceChoicesAreStoredAtOnce) {
     IniFile ini(dir.Path(file));
     EXPECT_EQ(ini.ReadInteger(kMidiPortSection, kInDriverKey, -1), 2) << file;
     EXPECT_EQ(ini.ReadInteger(kMidiPortSection, kOutDriverKey, -1), 1) << file;
+    EXPECT_EQ(ini.ReadString(kMidiPortSection, kInNameKey, "?"), "") << file;
   }
   EXPECT_EQ(settings().MidiInItem(), 2);
   EXPECT_EQ(app->Timecode().Type(), TimeCodeMtc);

@@ -161,10 +161,13 @@ std::vector<uint8_t> Generate(TimecodeDigits start, int frames, int level = 50) 
   return audio;
 }
 
+// Across midnight: libltc takes any hour, so the frames after 23:59:59:29 are checked to be
+// the next day's.
 TEST(LtcFrameWriterTest, LibLtcReadsTheGeneratedFrames) {
   const TimecodeDigits start{23, 59, 59, 0};
   std::vector<TimecodeDigits> got = LibLtcDecode(Generate(start, 40), 30);
   ASSERT_GE(got.size(), 38u);
+  EXPECT_EQ(got.back(), (TimecodeDigits{0, 0, 0, static_cast<int32_t>(got.size()) - 31}));
   // libltc needs the sync word after a frame's data: the first frame (sync word first)
   // is read from the second buffer on.
   TimecodeDigits expected = start;
@@ -175,14 +178,22 @@ TEST(LtcFrameWriterTest, LibLtcReadsTheGeneratedFrames) {
 }
 
 TEST(LtcFrameWriterTest, OurDecoderReadsTheGeneratedFrames) {
-  FrameLog log;
-  LtcDecoder decoder;
-  DecodeInBlocks(decoder, Generate({0, 0, 59, 25}, 10), log);
-  // The last frame's final bit ends at the transition that would start the next frame.
-  ASSERT_EQ(log.frames.size(), 9u);
-  EXPECT_EQ(log.frames[0], (TimecodeDigits{0, 0, 59, 25}));
-  EXPECT_EQ(log.frames[5], (TimecodeDigits{0, 1, 0, 0}));
-  EXPECT_EQ(log.invalid, 0);
+  struct Case {
+    TimecodeDigits start, sixth;
+  } cases[] = {
+      {{0, 0, 59, 25}, {0, 1, 0, 0}},
+      {{23, 59, 59, 25}, {0, 0, 0, 0}},  // midnight: no hour 24, which a reader rejects
+  };
+  for (const Case& c : cases) {
+    FrameLog log;
+    LtcDecoder decoder;
+    DecodeInBlocks(decoder, Generate(c.start, 10), log);
+    // The last frame's final bit ends at the transition that would start the next frame.
+    ASSERT_EQ(log.frames.size(), 9u);
+    EXPECT_EQ(log.frames[0], c.start);
+    EXPECT_EQ(log.frames[5], c.sixth);
+    EXPECT_EQ(log.invalid, 0);
+  }
 }
 
 TEST(LtcFrameWriterTest, SampleValuesAtLevel50) {
@@ -204,6 +215,8 @@ TEST(LtcFrameWriterTest, AdvanceCarriesIntoMinutesAndHours) {
   } cases[] = {
       {{0, 0, 59, 29}, {0, 1, 0, 0}},
       {{0, 59, 59, 29}, {1, 0, 0, 0}},
+      {{22, 59, 59, 29}, {23, 0, 0, 0}},
+      {{23, 59, 59, 29}, {0, 0, 0, 0}},
       {{5, 6, 7, 8}, {5, 6, 7, 9}},
   };
   for (const Case& c : cases) {

@@ -102,26 +102,30 @@ TEST(MtcThreadTest, SendsTwoFramesPerStepWhileRunning) {
   testing::RecordingMidi midi;
   int64_t now = 0;
   TMtcThread mtc(&midi, [&] { return now; });
-  mtc.SetTime(5999);  // 00:00:59.99: frame 30 rounded, so the next step carries
+  mtc.SetTime(5999);  // 00:00:59.99 is nearest to 00:01:00:00, never frame 30
+  EXPECT_EQ(mtc.Digits(), (TimecodeDigits{0, 1, 0, 0}));
   EXPECT_FALSE(mtc.Execute(67));  // not running: nothing sent
   mtc.SetRunning(true);
   EXPECT_TRUE(mtc.Execute(134));
   ASSERT_EQ(midi.sysEx.size(), 1u);
-  EXPECT_EQ(mtc.Digits(), (TimecodeDigits{0, 1, 0, 0}));
-  EXPECT_EQ(mtc.GetTime(), 6000);
-  mtc.Execute(201);
-  ASSERT_EQ(midi.sysEx.size(), 2u);
   uint8_t expected[16];
   MtcQuarterFrameBytes({0, 1, 0, 0}, expected);
-  EXPECT_EQ(midi.sysEx[1], std::vector<uint8_t>(expected, expected + 16));
+  EXPECT_EQ(midi.sysEx[0], std::vector<uint8_t>(expected, expected + 16));
+  EXPECT_EQ(mtc.Digits(), (TimecodeDigits{0, 1, 0, 2}));
   EXPECT_EQ(mtc.GetTime(), 6000 + 2 * 100 / 30);
+  mtc.Execute(201);
+  ASSERT_EQ(midi.sysEx.size(), 2u);
+  MtcQuarterFrameBytes({0, 1, 0, 2}, expected);
+  EXPECT_EQ(midi.sysEx[1], std::vector<uint8_t>(expected, expected + 16));
+  EXPECT_EQ(mtc.GetTime(), 6000 + 4 * 100 / 30);
   midi.open = false;
   mtc.Execute(268);
   EXPECT_EQ(midi.sysEx.size(), 2u);  // a closed output gets nothing, the time runs on
-  EXPECT_EQ(mtc.Digits().Frames, 4);
+  EXPECT_EQ(mtc.Digits().Frames, 6);
 }
 
-// The thread itself: it sends while running, nothing while not, and ends on Terminate.
+// The thread itself: it sends while running, nothing while not, and ends on Terminate. It
+// sleeps while not running and, while running, wakes only to send.
 TEST(MtcThreadTest, ThreadSendsWhileRunningAndEndsOnTerminate) {
   class CountingMidi : public MidiOutput {
    public:
@@ -135,12 +139,17 @@ TEST(MtcThreadTest, ThreadSendsWhileRunningAndEndsOnTerminate) {
   TMtcThread mtc(&midi);
   mtc.Start();
   mtc.SetTime(1000);
+  // Idle: a thread that looked for work every millisecond would have woken about 100 times.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(mtc.Wakeups(), 0u);
   mtc.SetRunning(true);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (midi.sends < 3 && std::chrono::steady_clock::now() < end)
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (midi.sends < 10 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_GE(midi.sends.load(), 3);
+  EXPECT_GE(midi.sends.load(), 10);
   EXPECT_GT(mtc.GetTime(), 1000);
+  // One wake per step (a late one may carry two steps); the rest would be polling.
+  EXPECT_LE(mtc.Wakeups(), static_cast<uint64_t>(midi.sends.load()) + 2);
   mtc.SetRunning(false);
   mtc.Terminate();
   const int after = midi.sends;
@@ -149,9 +158,18 @@ TEST(MtcThreadTest, ThreadSendsWhileRunningAndEndsOnTerminate) {
 }
 
 TEST(MtcThreadTest, AdvanceCarries) {
-  TimecodeDigits d{0, 59, 59, 28};
-  AdvanceMtcStep(d);
-  EXPECT_EQ(d, (TimecodeDigits{1, 0, 0, 0}));
+  struct Case {
+    TimecodeDigits from, to;
+  } cases[] = {
+      {{0, 59, 59, 28}, {1, 0, 0, 0}},
+      {{23, 59, 59, 28}, {0, 0, 0, 0}},  // the code of the next day, not hour 24
+      {{3, 4, 5, 26}, {3, 4, 5, 28}},
+  };
+  for (const Case& c : cases) {
+    TimecodeDigits d = c.from;
+    AdvanceMtcStep(d);
+    EXPECT_EQ(d, c.to);
+  }
 }
 
 // ---------------------------------------------------------------- runs on MTC

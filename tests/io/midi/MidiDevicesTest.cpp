@@ -9,6 +9,7 @@
 #include "JackServer.h"
 #include "io/midi/JackMidiPeer.h"
 #include "io/midi/MidiWire.h"
+#include "io/midi/RecordingQuarterFrameSink.h"
 
 namespace qzt {
 namespace {
@@ -78,7 +79,11 @@ TEST_F(MidiDevicesJackTest, SendsWhatItIsGivenAndEndsWithAllNotesOff) {
   EXPECT_EQ(peer_->Received(), expected);
 }
 
-TEST_F(MidiDevicesJackTest, KeepsInputUntilTheMainThreadTakesIt) {
+// Show control and the rest wait for the main thread; quarter frames go on at once, without
+// anyone taking the input.
+TEST_F(MidiDevicesJackTest, KeepsInputUntilTheMainThreadTakesItAndHandsOnQuarterFrames) {
+  RecordingQuarterFrameSink sink;
+  midi_->SetQuarterFrameSink(&sink);
   const int in = DeviceIndex(midi_->ListMidiInDevices(), peer_->OutPortName());
   ASSERT_GE(in, 0);
   ASSERT_EQ(midi_->OpenMidiIn(in), 0) << midi_->TakeOpenError();
@@ -86,13 +91,15 @@ TEST_F(MidiDevicesJackTest, KeepsInputUntilTheMainThreadTakesIt) {
   ASSERT_TRUE(peer_->WaitConnected(false));
   const Bytes go = {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0xF7};
   peer_->Send({0xF1, 0x25});
+  peer_->Send({0xF1, 0x31});
+  EXPECT_EQ(sink.WaitFor(2), (Bytes{0x25, 0x31}));
   peer_->Send(go);
   peer_->Send({0xFE});  // active sensing is not wanted
   peer_->Send({0x90, 1, 2});
 
   std::vector<MidiInputMessage> got, all;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (all.size() < 3 && std::chrono::steady_clock::now() < end) {
+  while (all.size() < 2 && std::chrono::steady_clock::now() < end) {
     midi_->TakeInput(got);
     all.insert(all.end(), got.begin(), got.end());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -102,16 +109,61 @@ TEST_F(MidiDevicesJackTest, KeepsInputUntilTheMainThreadTakesIt) {
     for (uint8_t b : m.bytes) seen += std::to_string(b) + " ";
     seen += "| ";
   }
-  ASSERT_EQ(all.size(), 3u) << seen;
-  EXPECT_EQ(all[0].bytes, (Bytes{0xF1, 0x25}));
-  EXPECT_EQ(all[1].bytes, go);
-  EXPECT_EQ(all[2].bytes, (Bytes{0x90, 1, 2}));
+  ASSERT_EQ(all.size(), 2u) << seen;
+  EXPECT_EQ(all[0].bytes, go);
+  EXPECT_EQ(all[1].bytes, (Bytes{0x90, 1, 2}));
 
   // A device index past the list: closed, and the reason is kept once.
   EXPECT_NE(midi_->OpenMidiIn(50), 0);
   EXPECT_FALSE(midi_->InputOpen());
   EXPECT_NE(midi_->TakeOpenError(), "");
   EXPECT_EQ(midi_->TakeOpenError(), "");
+}
+
+// With both directions open, neither list offers the program's own ports: an output that is
+// also an input would bring back what the program sends (a show control GO of a cue).
+TEST_F(MidiDevicesJackTest, OwnPortsAreNeverOffered) {
+  midi_->OpenMidiOut(DeviceIndex(midi_->ListMidiOutDevices(), peer_->InPortName()));
+  ASSERT_EQ(midi_->OpenMidiIn(DeviceIndex(midi_->ListMidiInDevices(), peer_->OutPortName())), 0);
+  ASSERT_TRUE(midi_->OutputOpen());
+  const auto ins = midi_->ListMidiInDevices();
+  const auto outs = midi_->ListMidiOutDevices();
+  for (const auto& list : {ins, outs}) {
+    std::string lines;
+    for (const std::string& line : list) lines += line + "\n";
+    EXPECT_EQ(lines.find("QZT"), std::string::npos) << lines;
+  }
+  EXPECT_GE(DeviceIndex(ins, peer_->OutPortName()), 0);
+  EXPECT_GE(DeviceIndex(outs, peer_->InPortName()), 0);
+}
+
+// A stored name of a device that is there wins over the index; without it the index counts.
+TEST_F(MidiDevicesJackTest, ChoosesDevicesByNameBeforeIndex) {
+  JackMidiPeer second;
+  ASSERT_TRUE(second.ok());
+  const int first = DeviceIndex(midi_->ListMidiOutDevices(), peer_->InPortName());
+  ASSERT_GE(first, 0);
+
+  midi_->OpenMidiOut(first, second.InPortName());
+  ASSERT_TRUE(midi_->OutputOpen());
+  ASSERT_TRUE(second.WaitConnected(true));
+  midi_->MidiShortMsg(0x90, 1, 1);
+  ASSERT_TRUE(second.WaitReceived(1));
+  EXPECT_TRUE(peer_->Received().empty());
+
+  midi_->OpenMidiOut(first, "gone:in");  // a device not there: the index chooses
+  ASSERT_TRUE(midi_->OutputOpen());
+  ASSERT_TRUE(peer_->WaitConnected(true));
+  midi_->MidiShortMsg(0x90, 2, 2);
+  ASSERT_TRUE(peer_->WaitReceived(1));
+
+  RecordingQuarterFrameSink sink;
+  midi_->SetQuarterFrameSink(&sink);
+  ASSERT_EQ(midi_->OpenMidiIn(50, second.OutPortName()), 0);  // the index is past the list
+  ASSERT_TRUE(second.WaitConnected(false));
+  second.Send({0xF1, 0x47});
+  EXPECT_EQ(sink.WaitFor(1), (Bytes{0x47}));
+  EXPECT_NE(midi_->OpenMidiIn(50, "gone:out"), 0);
 }
 
 // The engine cycle and the time code sender send at the same time: every message arrives
