@@ -17,21 +17,24 @@ class DryRunClockSetter final : public ClockSetter {
 
 class WorkerSntpAdjuster final : public SntpClockAdjuster {
  public:
-  WorkerSntpAdjuster(SntpAdjustWorker& worker, bool dryRun) : worker_(worker), dryRun_(dryRun) {}
+  explicit WorkerSntpAdjuster(SntpAdjustWorker& worker) : worker_(worker) {}
   std::string AdjustClockFromServers() override {
     worker_.Start();  // one already running answers for this request too
     return "";
   }
-  bool TakeFinishedResult(std::string& text) override {
-    if (!worker_.TakeResult(text)) return false;
-    if (dryRun_) text += " (dry run: clock unchanged)";
-    return true;
-  }
+  // In a dry run the text says itself that the clock was left.
+  bool TakeFinishedResult(std::string& text) override { return worker_.TakeResult(text); }
 
  private:
   SntpAdjustWorker& worker_;
-  bool dryRun_;
 };
+
+// QZT.INI [SNTP] MaxStepSeconds: a setting of this machine, not of the show; a missing or
+// non-positive value keeps the default of one day.
+int64_t MaxStepSecondsSetting(const IniFile& programIni) {
+  const int seconds = programIni.ReadInteger(kSntpSection, kSntpMaxStepKey, 0);
+  return seconds > 0 ? seconds : kDefaultSntpMaxStepSeconds;
+}
 
 class DmxRecorderAccess final : public RecorderAccess {
  public:
@@ -78,12 +81,15 @@ std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env, bool dryRunCloc
   else
     devices->SntpClock = std::make_unique<SystemClockSetter>();
   devices->Sntp = std::make_unique<SntpClient>(*devices->SntpClock);
+  devices->Sntp->SetDryRun(dryRunClock);
+  devices->Sntp->SetMaxStepSeconds(MaxStepSecondsSetting(env.ProgramIni));
   devices->Sntp->SetServers(env.ReadSntpServerList());
   if (FileExists(env.DataFolder + kSntpLogFileName))
     devices->Sntp->LoadLog(env.DataFolder + kSntpLogFileName);
+  devices->Sntp->SetLogFile(env.DataFolder + kSntpLogFileName);
   devices->RecorderView = std::make_unique<DmxRecorderAccess>(devices->Recorder);
   devices->SntpWorker = std::make_unique<SntpAdjustWorker>(*devices->Sntp);
-  devices->SntpAdjuster = std::make_unique<WorkerSntpAdjuster>(*devices->SntpWorker, dryRunClock);
+  devices->SntpAdjuster = std::make_unique<WorkerSntpAdjuster>(*devices->SntpWorker);
   for (int port = 1; port <= kSerialPorts; ++port) {
     devices->Serial.SetDevicePath(
         port, env.ProgramIni.ReadString(kComPortSection,

@@ -25,6 +25,9 @@ inline constexpr const char* kSerialDeviceKeyPrefix = "Device";
 // QZT.INI [Contact]: Card (auto, gpio, virtual, none), GpioChip, GpioInputs, GpioOutputs.
 inline constexpr const char* kContactSection = "Contact";
 
+// QZT.INI [SNTP] MaxStepSeconds: the largest change of the clock an SNTP answer may make.
+inline constexpr const char* kSntpMaxStepKey = "MaxStepSeconds";
+
 struct Devices {
   SerialPortSet Serial;
   ContactCardDevice Contacts;

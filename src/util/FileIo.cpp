@@ -149,6 +149,30 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   return true;
 }
 
+bool AppendFileSynced(const std::string& path, std::string_view data) {
+  if (Unreadable().Contains(path)) return false;
+  const bool existed = FileExists(path);
+  // Non-blocking open: a FIFO put in the file's place cannot hold the caller.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0644);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  }
+  ok = (::close(fd) == 0) && ok;
+  if (ok && !existed) {  // the new file's name must survive too
+    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+  return ok;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path, FileProblem* problem) {
   int fd = OpenRegularFile(path, O_RDONLY, problem);
   if (fd < 0) return std::nullopt;

@@ -42,6 +42,11 @@ FileProblem ReadProblemOf(const std::string& path);
 // False, with nothing written, for a file this process found unreadable (OpenRegularFile).
 bool WriteFileAtomic(const std::string& path, std::string_view data);
 
+// Appends `data` to the end of a regular file (made when missing) and flushes it to the disk
+// before returning, so that a line logged survives a power cut a moment later. False, with
+// nothing written, for anything but a regular file and for a file found unreadable.
+bool AppendFileSynced(const std::string& path, std::string_view data);
+
 // Reads the whole of a regular file; nullopt, with `problem` set when given, when it cannot
 // be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path, FileProblem* problem = nullptr);

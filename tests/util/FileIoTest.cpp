@@ -93,5 +93,20 @@ TEST(FileIo, OnlyRegularFilesAreReadAndOneThatCannotBeReadIsNeverWrittenOver) {
   EXPECT_EQ(ReadWholeFile(locked).value_or(""), "contents");
 }
 
+TEST(FileIo, AppendMakesTheFileAddsToItAndNeverWaitsOnAFifo) {
+  TempFolder dir;
+  const std::string log = dir.Path("SNTPC.LOG");
+  ASSERT_TRUE(AppendFileSynced(log, "one\r\n"));
+  ASSERT_TRUE(AppendFileSynced(log, "two\r\n"));
+  EXPECT_EQ(ReadWholeFile(log).value_or(""), "one\r\ntwo\r\n");
+
+  GuardedFifo fifo(dir.Path("fifo"), std::chrono::seconds(5));
+  ASSERT_TRUE(fifo.ok());
+  EXPECT_FALSE(AppendFileSynced(fifo.path(), "x"));  // no reader: refused at once
+  std::filesystem::create_directory(dir.Path("folder"));
+  EXPECT_FALSE(AppendFileSynced(dir.Path("folder"), "x"));
+  EXPECT_FALSE(AppendFileSynced(dir.Path("missing/SNTPC.LOG"), "x"));
+}
+
 }  // namespace
 }  // namespace qzt

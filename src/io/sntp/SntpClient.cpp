@@ -4,15 +4,16 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <random>
 
+#include "io/sntp/SntpLogFile.h"
 #include "io/sntp/SntpPacket.h"
-#include "util/FileIo.h"
-#include "util/ShiftJis.h"
 
 namespace qzt {
 namespace {
@@ -22,12 +23,6 @@ std::tm LocalTm(int64_t unixMs) {
   std::tm local{};
   ::localtime_r(&t, &local);
   return local;
-}
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 // Closes the socket on every path.
@@ -48,6 +43,60 @@ bool ResolveIpv4(const std::string& name, in_addr& address) {
   address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
   ::freeaddrinfo(found);
   return true;
+}
+
+// Unguessable, so that only the server asked can answer; never 0, the originate timestamp
+// of answers that copied nothing.
+uint64_t RandomTransmitTimestamp() {
+  uint64_t value = 0;
+  while (value == 0) {
+    if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+      std::random_device device;
+      value = (uint64_t{device()} << 32) | device();
+    }
+  }
+  return value;
+}
+
+// Waits for the answer to the request with this transmit timestamp: true with the accepted
+// answer, false with the failure's message. Packets from anyone but the server asked, and
+// answers that do not answer this request, are passed over until the time is up.
+bool ReceiveAnswer(int fd, const sockaddr_in& server, uint64_t transmit,
+                   std::chrono::milliseconds timeout, SntpRejectCounts& rejects, SntpReply& reply,
+                   std::string& message) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      message = sntp_text::Timeout;
+      return false;
+    }
+    if (ready < 0 || !(p.revents & POLLIN)) {
+      message = sntp_text::ReceiveFailed;
+      return false;
+    }
+    uint8_t answer[kSntpPacketSize];
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n =
+        ::recvfrom(fd, answer, sizeof answer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (n < 0) {
+      message = sntp_text::ReceiveFailed;
+      return false;
+    }
+    if (from.sin_addr.s_addr != server.sin_addr.s_addr || from.sin_port != server.sin_port)
+      continue;
+    reply = CheckSntpReply(answer, static_cast<std::size_t>(n), transmit);
+    if (reply.reject == SntpReject::None) return true;
+    rejects[static_cast<std::size_t>(reply.reject)].fetch_add(1, std::memory_order_relaxed);
+    if (SntpRejectIsForeign(reply.reject)) continue;
+    message = SntpRejectText(reply);
+    return false;
+  }
 }
 
 }  // namespace
@@ -74,36 +123,74 @@ std::vector<std::string> SntpClient::Log() const {
 }
 
 void SntpClient::ClearLog() {
+  std::lock_guard<std::mutex> file(fileMutex_);
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.clear();
+    path = logPath_;
+  }
+  if (path.empty()) return;
+  const bool ok = WriteSntpLogFile(path, {});
   std::lock_guard<std::mutex> lock(mutex_);
-  log_.clear();
+  rewriteLogFile_ = !ok;
+}
+
+void SntpClient::SetLogFile(const std::string& path) {
+  std::lock_guard<std::mutex> file(fileMutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  logPath_ = path;
 }
 
 bool SntpClient::LoadLog(const std::string& path) {
-  std::optional<std::string> bytes = ReadWholeFile(path);
-  if (!bytes) return false;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  const std::string text = SjisToUtf8(*bytes);
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
+  bool complete = true;
+  std::optional<std::vector<std::string>> lines = ReadSntpLogFile(path, &complete);
+  if (!lines) return false;
+  std::lock_guard<std::mutex> file(fileMutex_);
   std::lock_guard<std::mutex> lock(mutex_);
-  log_ = std::move(lines);
+  log_ = std::move(*lines);
+  rewriteLogFile_ = !complete;
   return true;
 }
 
 bool SntpClient::SaveLog(const std::string& path) const {
-  std::string text;
+  std::lock_guard<std::mutex> file(fileMutex_);
+  return WriteSntpLogFile(path, Log());
+}
+
+void SntpClient::AddLogLine(const std::string& line) {
+  std::lock_guard<std::mutex> file(fileMutex_);
+  std::string path;
+  bool rewrite = false;
+  std::vector<std::string> all;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& line : log_) text += line + "\r\n";
+    log_.push_back(line);
+    path = logPath_;
+    rewrite = rewriteLogFile_;
+    if (rewrite) all = log_;
   }
-  return WriteFileAtomic(path, Utf8ToSjis(text));
+  if (path.empty()) return;
+  const bool ok = rewrite ? WriteSntpLogFile(path, all) : AppendSntpLogLine(path, line);
+  std::lock_guard<std::mutex> lock(mutex_);
+  rewriteLogFile_ = !ok;  // a line the file missed is put back with the next one
+}
+
+void SntpClient::TrimLog() {
+  std::lock_guard<std::mutex> file(fileMutex_);
+  std::string path;
+  std::vector<std::string> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (log_.size() < static_cast<std::size_t>(kSntpLogLimit)) return;
+    TrimSntpLog(log_);
+    path = logPath_;
+    all = log_;
+  }
+  if (path.empty()) return;
+  const bool ok = WriteSntpLogFile(path, all);
+  std::lock_guard<std::mutex> lock(mutex_);
+  rewriteLogFile_ = !ok;
 }
 
 std::string SntpClient::LastError() const {
@@ -114,6 +201,15 @@ std::string SntpClient::LastError() const {
 std::string SntpClient::LastResult() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return lastResult_;
+}
+
+uint64_t SntpClient::RejectCount(SntpReject reject) const {
+  return rejects_[static_cast<std::size_t>(reject)].load(std::memory_order_relaxed);
+}
+
+int64_t SntpClient::NowMs() const {
+  const auto now = now_ ? now_() : std::chrono::system_clock::now();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
 }
 
 bool SntpClient::Query(const std::string& server, std::string& message, std::string& result) {
@@ -142,52 +238,30 @@ bool SntpClient::Query(const std::string& server, std::string& message, std::str
     message = sntp_text::HostFailed;
     return false;
   }
-  const auto request = MakeSntpRequest();
+  const uint64_t transmit = RandomTransmitTimestamp();
+  const auto request = MakeSntpRequest(transmit);
   if (::sendto(s.fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                sizeof to) != static_cast<ssize_t>(request.size())) {
     message = sntp_text::SendFailed;
     return false;
   }
-  // Answers from anyone but the server asked are passed over until the time is up.
-  const auto deadline = std::chrono::steady_clock::now() + timeout_;
-  uint8_t answer[kSntpPacketSize];
-  ssize_t n = -1;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p{s.fd, POLLIN, 0};
-    int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) {
-      message = sntp_text::Timeout;
-      return false;
-    }
-    if (ready < 0 || !(p.revents & POLLIN)) {
-      message = sntp_text::ReceiveFailed;
-      return false;
-    }
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    n = ::recvfrom(s.fd, answer, sizeof answer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (n < 0) {
-      message = sntp_text::ReceiveFailed;
-      return false;
-    }
-    if (from.sin_addr.s_addr == to.sin_addr.s_addr && from.sin_port == to.sin_port) break;
-  }
+  SntpReply reply;
+  if (!ReceiveAnswer(s.fd, to, transmit, timeout_, rejects_, reply, message)) return false;
   const int64_t beforeMs = NowMs();
-  int64_t afterMs = 0;
-  if (!SntpTransmitTime(answer, static_cast<std::size_t>(n), afterMs)) {
-    message = sntp_text::ReceiveFailed;  // too short to hold a time
+  const int64_t afterMs = reply.unixMs;
+  const int64_t changeMs = afterMs - beforeMs;
+  const int64_t maxStep = maxStepSeconds_.load();
+  if ((changeMs < 0 ? -changeMs : changeMs) > maxStep * 1000) {
+    message = SntpStepRefusedText(changeMs, maxStep);
     return false;
   }
-  if (!clock_.SetSystemTime(std::chrono::system_clock::time_point(
-          std::chrono::milliseconds(afterMs)))) {
+  if (!dryRun_ && !clock_.SetSystemTime(std::chrono::system_clock::time_point(
+                      std::chrono::milliseconds(afterMs)))) {
     // Said, not left blank: the log then tells why the clock stayed.
     message = clock_.LastError().empty() ? std::string("clock setting refused") : clock_.LastError();
     return false;
   }
-  result = SntpResultText(LocalTm(beforeMs), LocalTm(afterMs), afterMs - beforeMs);
+  result = SntpResultText(LocalTm(beforeMs), LocalTm(afterMs), changeMs);
   return true;
 }
 
@@ -198,19 +272,25 @@ bool SntpClient::SntpQuery(const std::string& server) {
   }
   std::string message, result;
   const bool ok = Query(server, message, result);
+  const int64_t nowMs = NowMs();
   std::lock_guard<std::mutex> lock(mutex_);
   if (ok)
     lastResult_ = result;
   else
-    lastError_ = SntpErrorText(LocalTm(NowMs()), message);
+    lastError_ = SntpErrorText(LocalTm(nowMs), message);
   return ok;
 }
 
-std::string SntpClient::SntpTest(const std::string& server) {
-  const bool ok = SntpQuery(server);
+std::string SntpClient::LineOf(bool ok, const std::string& server) const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string line = (ok ? lastResult_ : lastError_) + "  " + server;
-  log_.push_back(line);
+  if (ok && dryRun_) line += kSntpDryRunMark;
+  return line;
+}
+
+std::string SntpClient::SntpTest(const std::string& server) {
+  const std::string line = LineOf(SntpQuery(server), server);
+  AddLogLine(line);
   return line;
 }
 
@@ -220,13 +300,11 @@ std::string SntpClient::SntpAdjust() {
   std::string text;
   for (const std::string& server : servers) {
     const bool ok = SntpQuery(server);
-    std::lock_guard<std::mutex> lock(mutex_);
-    text = (ok ? lastResult_ : lastError_) + "  " + server;
-    log_.push_back(text);
+    text = LineOf(ok, server);
+    AddLogLine(text);
     if (ok) break;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  TrimSntpLog(log_);
+  TrimLog();
   return text;
 }
 

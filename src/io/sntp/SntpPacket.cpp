@@ -15,9 +15,11 @@ uint32_t BigEndian32(const uint8_t* p) {
 
 }  // namespace
 
-std::array<uint8_t, kSntpPacketSize> MakeSntpRequest() {
+std::array<uint8_t, kSntpPacketSize> MakeSntpRequest(uint64_t transmitTimestamp) {
   std::array<uint8_t, kSntpPacketSize> request{};
   request[0] = 0x0B;
+  for (int i = 0; i < 8; ++i)
+    request[40 + i] = static_cast<uint8_t>(transmitTimestamp >> (56 - 8 * i));
   return request;
 }
 
@@ -41,18 +43,39 @@ std::string SntpDateTimeText(const std::tm& t) {
   return text;
 }
 
-std::string SntpResultText(const std::tm& before, const std::tm& after, int64_t changeMs) {
-  const int64_t magnitude = changeMs < 0 ? -changeMs : changeMs;
-  char text[96];
-  std::snprintf(text, sizeof text, "%s → %02d:%02d:%02d (%s%02d.%03d)",
-                SntpDateTimeText(before).c_str(), after.tm_hour, after.tm_min, after.tm_sec,
-                changeMs > 0 ? "+" : "-", static_cast<int>(magnitude / 1000 % 60),
-                static_cast<int>(magnitude % 1000));
+std::string SntpChangeText(int64_t changeMs) {
+  // Unsigned, so that the most negative value has a magnitude too.
+  const uint64_t magnitude =
+      changeMs < 0 ? uint64_t{0} - static_cast<uint64_t>(changeMs) : static_cast<uint64_t>(changeMs);
+  const char* sign = changeMs > 0 ? "+" : "-";
+  const int ms = static_cast<int>(magnitude % 1000);
+  const uint64_t seconds = magnitude / 1000;
+  char text[64];
+  if (seconds < 60) {
+    std::snprintf(text, sizeof text, "%s%02d.%03d", sign, static_cast<int>(seconds), ms);
+  } else {
+    std::snprintf(text, sizeof text, "%s%llud %02d:%02d:%02d.%03d", sign,
+                  static_cast<unsigned long long>(seconds / 86400),
+                  static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
+                  static_cast<int>(seconds % 60), ms);
+  }
   return text;
+}
+
+std::string SntpResultText(const std::tm& before, const std::tm& after, int64_t changeMs) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s → %02d:%02d:%02d (", SntpDateTimeText(before).c_str(),
+                after.tm_hour, after.tm_min, after.tm_sec);
+  return text + SntpChangeText(changeMs) + ")";
 }
 
 std::string SntpErrorText(const std::tm& now, std::string_view message) {
   return SntpDateTimeText(now) + "  " + std::string(message);
+}
+
+std::string SntpStepRefusedText(int64_t changeMs, int64_t maxStepSeconds) {
+  return "時刻差が上限を超えるため未設定 (" + SntpChangeText(changeMs) + " > " +
+         std::to_string(maxStepSeconds) + "秒)";
 }
 
 int AddSntpServer(std::vector<std::string>& servers, const std::string& name, int position) {

@@ -1,5 +1,6 @@
 // The clock-correction response with UseSNTP on: the servers are asked on a worker thread,
-// the tick goes on meanwhile, and the result reaches the status line and the log.
+// the tick goes on meanwhile, and the result reaches the status line, the log and at once
+// the log file. A dry run says in every line of a found time that the clock was left.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -30,6 +31,8 @@ TEST(SntpWiring, ClockCorrectionAsksTheServersWithoutHoldingTheTick) {
     dataSet.WriteString(kSntpSection, "ServerList1", "127.0.0.3");  // silent
     dataSet.WriteString(kSntpSection, "ServerList2", "127.0.0.2");
     for (int i = 3; i <= 4; ++i) dataSet.WriteString(kSntpSection, "ServerList" + std::to_string(i), "");
+    IniFile program(ProgramIniPath(dir.path()));
+    program.WriteInteger(kSntpSection, kSntpMaxStepKey, 600);
   }
   std::ostringstream out;
   HeadlessHost host(out);
@@ -42,6 +45,7 @@ TEST(SntpWiring, ClockCorrectionAsksTheServersWithoutHoldingTheTick) {
   app.FormCreate();
   app.FormShow();
   EXPECT_EQ(app.VenueDevices().Sntp->Servers(), (std::vector<std::string>{"127.0.0.3", "127.0.0.2"}));
+  EXPECT_EQ(app.VenueDevices().Sntp->MaxStepSeconds(), 600);
   app.Context().env.UseSNTP = true;
   app.Data().Events.Entries[kEventInputOffset].Program = EventTimeCorrection;
   ASSERT_TRUE(app.HandleCommand("EXSIM0").Taken);
@@ -59,12 +63,17 @@ TEST(SntpWiring, ClockCorrectionAsksTheServersWithoutHoldingTheTick) {
   const auto line = log.find("clock correction: ");
   ASSERT_NE(line, std::string::npos) << log;
   EXPECT_NE(log.find(" → ", line), std::string::npos) << log;
-  EXPECT_NE(log.find("  127.0.0.2 (dry run: clock unchanged)", line), std::string::npos) << log;
+  EXPECT_NE(log.find("  127.0.0.2 (dry run: clock unchanged)\n", line), std::string::npos) << log;
+
+  // In the file before the close, as a power cut would find it.
+  const std::string written = SjisToUtf8(ReadWholeFile(dir.Path("SNTPC.LOG")).value_or(""));
+  EXPECT_NE(written.find("タイムアウト  127.0.0.3\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("  127.0.0.2 (dry run: clock unchanged)\r\n"), std::string::npos)
+      << written;
 
   app.FormClose();
   const std::string saved = SjisToUtf8(ReadWholeFile(dir.Path("SNTPC.LOG")).value_or(""));
-  EXPECT_NE(saved.find("タイムアウト  127.0.0.3\r\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("  127.0.0.2\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved, written);
   IniFile dataSet(dir.Path("MRVQDAT.INI"));
   EXPECT_EQ(dataSet.ReadString(kSntpSection, "ServerList2", ""), "127.0.0.2");
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ChronyServer.h"
+#include "RecordingClockSetter.h"
 #include "TempFolder.h"
 #include "io/sntp/SntpAdjustWorker.h"
 #include "util/FileIo.h"
@@ -25,16 +26,7 @@ using namespace std::chrono;
 constexpr const char* kServer = "127.0.0.2";
 constexpr const char* kSilent = "127.0.0.3";  // nothing listens there
 
-class RecordingClockSetter final : public ClockSetter {
- public:
-  bool SetSystemTime(system_clock::time_point time) override {
-    times.push_back(time);
-    return accept;
-  }
-  std::string LastError() const override { return accept ? "" : "Operation not permitted"; }
-  std::vector<system_clock::time_point> times;
-  bool accept = true;
-};
+using testing::RecordingClockSetter;
 
 // "yy/mm/dd hh:nn:ss → hh:nn:ss (+ss.zzz)  server"
 const std::regex kSuccessLine(
@@ -131,7 +123,11 @@ TEST(SntpClient, AnAnswerFromAnotherSenderIsNotTaken) {
   EXPECT_TRUE(clock.times.empty());
 }
 
-TEST(SntpClient, AnAdjustmentTrimsTheLogAndTheLogFileIsShiftJis) {
+std::string LogFileText(const TempFolder& dir) {
+  return SjisToUtf8(ReadWholeFile(dir.Path(kSntpLogFileName)).value_or("<missing>"));
+}
+
+TEST(SntpClient, AnAdjustmentTrimsTheLogAndItsFileAtOnce) {
   TempFolder dir;
   std::string old;
   for (int i = 0; i < 120; ++i) old += "行" + std::to_string(i) + "\r\n";
@@ -139,6 +135,7 @@ TEST(SntpClient, AnAdjustmentTrimsTheLogAndTheLogFileIsShiftJis) {
   RecordingClockSetter clock;
   SntpClient client(clock);
   ASSERT_TRUE(client.LoadLog(dir.Path(kSntpLogFileName)));
+  client.SetLogFile(dir.Path(kSntpLogFileName));
   ASSERT_EQ(client.Log().size(), 120u);
   EXPECT_EQ(client.Log()[0], "行0");
   client.SetTimeout(milliseconds(200));
@@ -149,9 +146,33 @@ TEST(SntpClient, AnAdjustmentTrimsTheLogAndTheLogFileIsShiftJis) {
   EXPECT_EQ(log[0], "行22");
   EXPECT_NE(log.back().find("タイムアウト  127.0.0.3"), std::string::npos);
 
+  // Without waiting for the close: the file is the trimmed log, in Shift-JIS.
+  std::string expected;
+  for (const std::string& line : log) expected += line + "\r\n";
+  EXPECT_EQ(LogFileText(dir), expected);
   ASSERT_TRUE(client.SaveLog(dir.Path(kSntpLogFileName)));
-  const std::string saved = SjisToUtf8(ReadWholeFile(dir.Path(kSntpLogFileName)).value_or(""));
-  EXPECT_EQ(saved.rfind("行22\r\n行23\r\n", 0), 0u);
+  EXPECT_EQ(LogFileText(dir), expected);
+}
+
+TEST(SntpClient, EachLogLineReachesTheFileWhenItIsWritten) {
+  TempFolder dir;
+  // A write cut short left half a line behind.
+  ASSERT_TRUE(WriteFileAtomic(dir.Path(kSntpLogFileName), Utf8ToSjis("行0\r\n行1の半")));
+  RecordingClockSetter clock;
+  SntpClient client(clock);
+  client.SetTimeout(milliseconds(200));
+  ASSERT_TRUE(client.LoadLog(dir.Path(kSntpLogFileName)));
+  client.SetLogFile(dir.Path(kSntpLogFileName));
+  const std::string first = client.SntpTest(kSilent);
+  EXPECT_EQ(LogFileText(dir), "行0\r\n行1の半\r\n" + first + "\r\n");
+  const std::string second = client.SntpTest("");
+  EXPECT_EQ(LogFileText(dir), "行0\r\n行1の半\r\n" + first + "\r\n" + second + "\r\n");
+
+  client.ClearLog();
+  EXPECT_EQ(LogFileText(dir), "");
+  const std::string third = client.SntpTest("");
+  EXPECT_EQ(LogFileText(dir), third + "\r\n");
+  EXPECT_EQ(client.Log(), std::vector<std::string>{third});
 }
 
 TEST(SntpAdjustWorker, AdjustsAwayFromTheCallerAndHandsTheTextOnOnce) {

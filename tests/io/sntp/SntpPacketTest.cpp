@@ -17,10 +17,12 @@ std::tm Tm(int year, int month, int day, int hour, int minute, int second) {
   return t;
 }
 
-TEST(SntpPacket, RequestIsVersionOneClient) {
-  const auto r = MakeSntpRequest();
+TEST(SntpPacket, RequestIsVersionOneClientCarryingItsTransmitTimestamp) {
+  const auto r = MakeSntpRequest(0x0123456789ABCDEFull);
   EXPECT_EQ(r[0], 0x0B);
-  for (std::size_t i = 1; i < r.size(); ++i) EXPECT_EQ(r[i], 0) << i;
+  for (std::size_t i = 1; i < 40; ++i) EXPECT_EQ(r[i], 0) << i;
+  const uint8_t transmit[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(r[40 + i], transmit[i]) << i;
 }
 
 TEST(SntpPacket, TransmitTimeFromTheLastEightBytes) {
@@ -63,13 +65,36 @@ TEST(SntpPacket, ResultAndErrorTexts) {
   };
   const Case cases[] = {
       {3250, Tm(2026, 3, 7, 18, 30, 1), "26/03/07 18:29:58 → 18:30:01 (+03.250)"},
-      {75500, Tm(2026, 3, 7, 18, 31, 13), "26/03/07 18:29:58 → 18:31:13 (+15.500)"},
+      {75500, Tm(2026, 3, 7, 18, 31, 13), "26/03/07 18:29:58 → 18:31:13 (+0d 00:01:15.500)"},
       {0, Tm(2026, 3, 7, 18, 29, 58), "26/03/07 18:29:58 → 18:29:58 (-00.000)"},
       {-1999, Tm(2026, 3, 7, 18, 29, 56), "26/03/07 18:29:58 → 18:29:56 (-01.999)"},
   };
   for (const Case& c : cases) EXPECT_EQ(SntpResultText(before, c.after, c.changeMs), c.text);
   EXPECT_EQ(SntpErrorText(Tm(2009, 11, 30, 7, 5, 9), sntp_text::Timeout),
             "09/11/30 07:05:09  タイムアウト");
+}
+
+// Below a minute the seconds and milliseconds; from a minute on the whole change, so that a
+// jump of years never reads as seconds.
+TEST(SntpPacket, ChangeTextShowsTheWholeChange) {
+  struct Case {
+    int64_t changeMs;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "-00.000"},
+      {3250, "+03.250"},
+      {-1999, "-01.999"},
+      {59999, "+59.999"},
+      {60000, "+0d 00:01:00.000"},
+      {-75500, "-0d 00:01:15.500"},
+      {86400000 + 3723004, "+1d 01:02:03.004"},
+      {300000000000, "+3472d 05:20:00.000"},  // the 9.5 years a forged answer once made
+      {INT64_MIN, "-106751991167d 07:12:55.808"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SntpChangeText(c.changeMs), c.text) << c.changeMs;
+  EXPECT_EQ(SntpStepRefusedText(90061500, 86400),
+            "時刻差が上限を超えるため未設定 (+1d 01:01:01.500 > 86400秒)");
 }
 
 TEST(SntpPacket, ServerListKeepsEachNameOnce) {
