@@ -187,6 +187,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<TMtcThread> mtcThread_;
   std::unique_ptr<TimecodeUnit> timecode_;
   std::unique_ptr<SoundServices> sound_;
+  uint64_t soundErrorsShown_ = 0;  // the sound errors already put on the status line
   // What the run screen shows of the sound and the recorder; outlives the run screen.
   std::unique_ptr<RunPlayback> runPlayback_;
 

@@ -94,7 +94,14 @@ void Application::FormCreate() {
   remote_->SetMtcSink(timecode_.get());
   steps.Timecode = timecode_.get();
   steps.Sound = &sound_->Player();
-  if (std::string error; !sound_->Start(*audio_, error)) host_.Report(error);
+  if (std::string error; !sound_->Start(*audio_, error)) {
+    host_.Report(error);
+    host_.ShowMessage(error);
+  }
+  if (const std::string reason = audio_->FallbackReason(); !reason.empty()) {
+    host_.Report("audio: null device (" + reason + ")");
+    host_.ShowMessage("オーディオ: null デバイス (" + reason + ")");
+  }
   runner_->SetTimecode(timecode_.get());
   engine_->SetSteps(steps);
   engine_->SetCueActions(cueActions_.get());

@@ -57,6 +57,11 @@ void Application::Tick() {
     screen_->ShowStatus(sntpResult);
     host_.Report("clock correction: " + sntpResult);
   }
+  // A sound command that failed (a cue on a dead output among them) is not silent.
+  if (const uint64_t errors = sound_->Sender().ErrorCount(); errors != soundErrorsShown_) {
+    soundErrorsShown_ = errors;
+    screen_->ShowStatus(sound_->Sender().LastMciError());
+  }
   remote_->Tick();
 
   RunStartupDisplay();

@@ -22,7 +22,8 @@ class SoundServices {
   SoundServices& operator=(const SoundServices&) = delete;
 
   // Opens and starts the output stream (without a sound card a null stream, whose clock runs
-  // all the same); false, with the reason in `error`, when no stream could be opened.
+  // all the same); false, with the reason in `error`, when no stream could be opened or
+  // started: sound cues then fail with an MCI error instead of "playing" silently.
   bool Start(AudioSystem& audio, std::string& error);
   // After the engine stopped: every sound closed, then the stream.
   void Close();

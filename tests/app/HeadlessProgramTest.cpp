@@ -18,6 +18,7 @@
 #include "showdata/SceneCueLine.h"
 #include "showdata/ShowData.h"
 #include "util/FileIo.h"
+#include "util/IniFile.h"
 
 namespace qzt {
 namespace {
@@ -217,6 +218,26 @@ TEST(HeadlessProgram, AFifoInPlaceOfTheEnvFileHoldsNeitherTheStartNorTheClose) {
   qzt.Terminate();
   EXPECT_EQ(qzt.WaitOrKill(seconds(20)), 0) << "SIGTERM did not close the program";
   EXPECT_TRUE(std::filesystem::is_fifo(env));
+}
+
+// Audio set to JACK on a machine where no JACK server runs: the streams fall back to the null
+// device, and the start-up log and the status line say so and why.
+TEST(HeadlessProgram, AFallbackToTheNullAudioDeviceIsReported) {
+  ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
+  TempFolder dir;
+  WriteShow(dir.path());
+  KeepOffRealSerialPorts(dir.path());
+  IniFile(dir.Path("QZT.INI")).WriteString("Audio", "HostApi", "jack");
+  ::unsetenv("JACK_DEFAULT_SERVER");
+
+  ChildProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+  std::string seen;
+  EXPECT_TRUE(WaitForLine(qzt, "status: オーディオ: null デバイス (JACK: no server answers)",
+                          seconds(20), seen))
+      << seen << ErrorsOf(qzt);
+  EXPECT_NE(seen.find("audio: null device (JACK: no server answers)"), std::string::npos) << seen;
+  qzt.Terminate();
+  EXPECT_EQ(qzt.WaitOrKill(seconds(20)), 0);
 }
 
 }  // namespace

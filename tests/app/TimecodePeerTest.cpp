@@ -34,9 +34,10 @@ constexpr TimecodeDigits kForwardTo{0, 0, 6, 0};
 
 class TimecodePeerTest : public ::testing::Test {
  protected:
+  virtual int ServerRate() const { return 44100; }
   void SetUp() override {
     QZT_SKIP_WITHOUT_JACK();
-    jack_ = std::make_unique<JackServer>();
+    jack_ = std::make_unique<JackServer>(ServerRate());
     ASSERT_TRUE(jack_->ready());
   }
   void TearDown() override {
@@ -148,11 +149,18 @@ class TimecodePeerTest : public ::testing::Test {
   uint8_t out_[512] = {};
 };
 
-TEST_F(TimecodePeerTest, RunFollowsLtcThatLibLtcEncodes) {
+// LTC at the JACK server's rate (48 kHz is JACK's and most cards' usual one).
+class TimecodePeerLtcTest : public TimecodePeerTest, public ::testing::WithParamInterface<int> {
+ protected:
+  int ServerRate() const override { return GetParam(); }
+};
+
+TEST_P(TimecodePeerLtcTest, RunFollowsLtcThatLibLtcEncodes) {
   // 30 frames a second: 3.5 s, then 2.5 s from the start, then 1.5 s from 6 s.
-  JackAudioPlayer player(LibLtcAudio(30, {{kFirstStart, 105}, {kBackTo, 75}, {kForwardTo, 45}}));
+  JackAudioPlayer player(
+      LibLtcAudio(30, {{kFirstStart, 105}, {kBackTo, 75}, {kForwardTo, 45}}, GetParam()));
   ASSERT_TRUE(player.ok());
-  ASSERT_EQ(player.SampleRate(), 44100);
+  ASSERT_EQ(player.SampleRate(), GetParam());
   Start(TimeCodeSmpte);
   ASSERT_EQ(app_->Timecode().AudioError(), "");
   JackWiring wiring;
@@ -162,6 +170,8 @@ TEST_F(TimecodePeerTest, RunFollowsLtcThatLibLtcEncodes) {
   player.Play();
   ExpectTheRunFollows([] {}, [] {});
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, TimecodePeerLtcTest, ::testing::Values(44100, 48000));
 
 TEST_F(TimecodePeerTest, RunFollowsMtcFromAMidiPeer) {
   // The peer comes first: its output is the first MIDI input the program finds.

@@ -38,11 +38,18 @@ void MciSender::RecordError(std::string text, std::string command) {
   std::lock_guard<std::mutex> lock(mutex_);
   lastError_ = std::move(text);
   lastCommand_ = std::move(command);
+  ++errorCount_;
 }
 
 void MciSender::RecordErrorText(std::string text) {
   std::lock_guard<std::mutex> lock(mutex_);
   lastError_ = std::move(text);
+  ++errorCount_;
+}
+
+uint64_t MciSender::ErrorCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return errorCount_;
 }
 
 std::string MciSender::LastMciError() const {

@@ -2,6 +2,7 @@
 // Sends command strings to the sound device and keeps the last failure for display. The
 // sound player (engine thread) and the sound file screen (main thread) send through the
 // same sender, so the screens show whichever failed last.
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -30,12 +31,15 @@ class MciSender {
   void RecordErrorText(std::string text);
   std::string LastMciError() const;
   std::string LastMciCommand() const;
+  // How many failures were recorded: a repeated failure counts again.
+  uint64_t ErrorCount() const;
 
  private:
   MciDevice& device_;
   mutable std::mutex mutex_;  // leaf lock: the two texts
   std::string lastError_;
   std::string lastCommand_;
+  uint64_t errorCount_ = 0;
 };
 
 }  // namespace qzt

@@ -30,11 +30,13 @@ void LtcCaptureRing::Capture(const float* in, std::size_t frames) {
 }
 
 void LtcCaptureRing::SetCapturing(bool on) {
+  PumpStream();  // what a null input owes until now is not captured
   if (on) read_.store(written_.load(std::memory_order_acquire), std::memory_order_release);
   capturing_.store(on, std::memory_order_release);
 }
 
 std::size_t LtcCaptureRing::TakeBlocks(uint8_t* out) {
+  PumpStream();
   const uint64_t w = written_.load(std::memory_order_acquire);
   uint64_t r = read_.load(std::memory_order_relaxed);
   const std::size_t available = static_cast<std::size_t>(w - r) / kCaptureBlock * kCaptureBlock;
@@ -76,6 +78,7 @@ void LtcPlayback::Render(float* out, std::size_t frames, int channels) {
 }
 
 void LtcPlayback::Start() {
+  PumpStream();  // what a null output owes until now plays before the new buffers
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& b : buffers_) b.fill(0x80);
   for (int i = 0; i < kBuffers; ++i) queued_[i] = i;
@@ -92,6 +95,7 @@ void LtcPlayback::Stop() {
 }
 
 int LtcPlayback::TakeFinished() {
+  PumpStream();
   std::lock_guard<std::mutex> lock(mutex_);
   if (finishedCount_ == 0) return -1;
   int index = finished_[finishedFirst_];

@@ -1,7 +1,8 @@
 #pragma once
 // The audio side of LTC: the capture ring the input stream fills and the reader empties in
 // whole 50 ms blocks, and the four frame buffers the output stream plays while the generator
-// refills the ones it finished. Samples cross as 8-bit values (128 = silence).
+// refills the ones it finished. Samples cross as 8-bit values (128 = silence). Taking blocks
+// or finished buffers brings a null device's clock up to now (AudioClockSource).
 #include <array>
 #include <atomic>
 #include <cstddef>

@@ -4,45 +4,63 @@
 
 namespace qzt {
 
-NullAudioStream::NullAudioStream(int channels, AudioRenderer& renderer)
-    : renderer_(&renderer), channels_(channels < 1 ? 1 : channels),
+NullAudioStream::NullAudioStream(int channels, AudioRenderer& renderer, Now now)
+    : renderer_(&renderer), now_(std::move(now)), channels_(channels < 1 ? 1 : channels),
       buffer_(kPeriodFrames * static_cast<std::size_t>(channels_)) {}
 
-NullAudioStream::NullAudioStream(AudioCapturer& capturer)
-    : capturer_(&capturer), buffer_(kPeriodFrames) {}
+NullAudioStream::NullAudioStream(AudioCapturer& capturer, Now now)
+    : capturer_(&capturer), now_(std::move(now)), buffer_(kPeriodFrames) {}
 
 NullAudioStream::~NullAudioStream() { Stop(); }
 
+AudioClockSource& NullAudioStream::Source() {
+  return renderer_ != nullptr ? static_cast<AudioClockSource&>(*renderer_)
+                              : static_cast<AudioClockSource&>(*capturer_);
+}
+
 bool NullAudioStream::Start() {
-  if (running_.load()) return true;
-  stop_ = false;
-  running_ = true;
-  thread_ = std::thread([this] { Loop(); });
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_) return true;
+    running_ = true;
+    start_ = now_();
+    frames_ = 0;
+  }
+  Source().AttachPump(this);
   return true;
 }
 
 void NullAudioStream::Stop() {
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
+  Source().AttachPump(nullptr);  // waits for a pump under way
+  std::lock_guard<std::mutex> lock(mutex_);
   running_ = false;
 }
 
-void NullAudioStream::Loop() {
-  using Clock = std::chrono::steady_clock;
-  // The period in nanoseconds is not whole; deadlines are computed from the frame count so
-  // that no rounding error piles up.
-  const Clock::time_point start = Clock::now();
-  uint64_t frames = 0;
-  while (!stop_.load()) {
+bool NullAudioStream::Running() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return running_;
+}
+
+void NullAudioStream::Pump() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!running_) return;
+  // Frames are counted from the start, so that no rounding error piles up.
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now_() - start_).count();
+  if (elapsed <= 0) return;
+  const uint64_t due = static_cast<uint64_t>(elapsed) * kAudioSampleRate / 1000000000ull;
+  if (due <= frames_) return;
+  const uint64_t longest = static_cast<uint64_t>(kLongestCatchUp.count()) * kAudioSampleRate;
+  if (due - frames_ > longest) frames_ = due - longest;
+  while (frames_ < due) {
+    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kPeriodFrames, due - frames_));
     if (renderer_ != nullptr) {
-      renderer_->Render(buffer_.data(), kPeriodFrames, channels_);
+      renderer_->Render(buffer_.data(), n, channels_);
     } else {
-      std::fill(buffer_.begin(), buffer_.end(), 0.0f);
-      capturer_->Capture(buffer_.data(), kPeriodFrames);
+      std::fill(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+      capturer_->Capture(buffer_.data(), n);
     }
-    frames += kPeriodFrames;
-    auto due = start + std::chrono::nanoseconds(frames * 1000000000ull / kAudioSampleRate);
-    std::this_thread::sleep_until(due);
+    frames_ += n;
   }
 }
 

@@ -4,7 +4,10 @@
 #include <pa_jack.h>
 #include <portaudio.h>
 
+#include <cmath>
+
 #include "io/audio/NullAudioStream.h"
+#include "io/audio/RateConverter.h"
 
 namespace qzt {
 namespace {
@@ -35,6 +38,13 @@ int ChooseDevice(int hostApi, const std::string& name, bool output) {
   return -1;
 }
 
+// Why ChooseDevice found nothing, for the fallback report.
+std::string NoDeviceReason(const std::string& api, const std::string& name, bool output) {
+  const char* kind = output ? "output" : "input";
+  if (name.empty()) return api + " has no " + kind + " device";
+  return api + " has no " + kind + " device whose name holds \"" + name + "\"";
+}
+
 class PortAudioStream final : public AudioStream {
  public:
   PortAudioStream(AudioRenderer* renderer, AudioCapturer* capturer, int channels)
@@ -46,19 +56,40 @@ class PortAudioStream final : public AudioStream {
     }
   }
 
-  PaError Open(int device) {
+  // Opens the stream at the device's own rate; `error` says why it did not open.
+  bool Open(int device, std::string& error) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (info == nullptr) {
+      error = "no such audio device";
+      return false;
+    }
+    rate_ = static_cast<int>(std::lround(info->defaultSampleRate));
+    if (rate_ <= 0) rate_ = kAudioSampleRate;
+    if (renderer_ != nullptr && !renderer_->TakesDeviceRate(rate_)) {
+      toDevice_ = std::make_unique<OutputRateConverter>(*renderer_, channels_, kAudioSampleRate,
+                                                        rate_);
+      error = toDevice_->Error();
+    } else if (capturer_ != nullptr && rate_ != kAudioSampleRate) {
+      fromDevice_ = std::make_unique<InputRateConverter>(*capturer_, rate_, kAudioSampleRate);
+      error = fromDevice_->Error();
+    }
+    if (!error.empty()) return false;
     PaStreamParameters p{};
     p.device = device;
     p.channelCount = channels_;
     p.sampleFormat = paFloat32;
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    p.suggestedLatency = info == nullptr ? 0.05
-                         : renderer_ != nullptr ? info->defaultLowOutputLatency
-                                                : info->defaultLowInputLatency;
-    return Pa_OpenStream(&stream_, capturer_ != nullptr ? &p : nullptr,
-                         renderer_ != nullptr ? &p : nullptr, kAudioSampleRate,
-                         paFramesPerBufferUnspecified, paClipOff, &PortAudioStream::Callback,
-                         this);
+    p.suggestedLatency =
+        renderer_ != nullptr ? info->defaultLowOutputLatency : info->defaultLowInputLatency;
+    PaError err = Pa_OpenStream(&stream_, capturer_ != nullptr ? &p : nullptr,
+                                renderer_ != nullptr ? &p : nullptr, rate_,
+                                paFramesPerBufferUnspecified, paClipOff,
+                                &PortAudioStream::Callback, this);
+    if (err != paNoError) {
+      stream_ = nullptr;
+      error = std::string(Pa_GetErrorText(err)) + " (" + std::to_string(rate_) + " Hz)";
+      return false;
+    }
+    return true;
   }
 
   bool Start() override {
@@ -70,15 +101,24 @@ class PortAudioStream final : public AudioStream {
   }
   bool Running() const override { return Pa_IsStreamActive(stream_) == 1; }
   bool IsNull() const override { return false; }
+  int SampleRate() const override { return rate_; }
 
  private:
   static int Callback(const void* input, void* output, unsigned long frames,
                       const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
     auto* self = static_cast<PortAudioStream*>(user);
     if (self->renderer_ != nullptr) {
-      self->renderer_->Render(static_cast<float*>(output), frames, self->channels_);
+      auto* out = static_cast<float*>(output);
+      if (self->toDevice_)
+        self->toDevice_->Render(out, frames);
+      else
+        self->renderer_->Render(out, frames, self->channels_);
     } else if (input != nullptr) {
-      self->capturer_->Capture(static_cast<const float*>(input), frames);
+      const auto* in = static_cast<const float*>(input);
+      if (self->fromDevice_)
+        self->fromDevice_->Capture(in, frames);
+      else
+        self->capturer_->Capture(in, frames);
     }
     return paContinue;
   }
@@ -87,6 +127,9 @@ class PortAudioStream final : public AudioStream {
   AudioRenderer* renderer_;
   AudioCapturer* capturer_;
   int channels_;
+  int rate_ = kAudioSampleRate;
+  std::unique_ptr<OutputRateConverter> toDevice_;
+  std::unique_ptr<InputRateConverter> fromDevice_;
 };
 
 }  // namespace
@@ -98,6 +141,7 @@ PortAudioSystem::PortAudioSystem(const AudioSettings& settings) {
   PaError err = Pa_Initialize();
   if (err != paNoError) {
     lastError_ = Pa_GetErrorText(err);
+    fallback_ = "audio system: " + lastError_;
     return;
   }
   initialised_ = true;
@@ -113,11 +157,17 @@ PortAudioSystem::PortAudioSystem(const AudioSettings& settings) {
   if (hostApi_ < 0) {
     hostApi_ = -1;
     lastError_ = "no audio host API " + (settings.HostApi.empty() ? "JACK/ALSA" : settings.HostApi);
+    fallback_ = settings.HostApi == "jack" ? "JACK: no server answers" : lastError_;
     return;
   }
   hostApiName_ = hostApi_ == jack ? "JACK" : "ALSA";
   outputDevice_ = ChooseDevice(hostApi_, settings.OutputDevice, true);
   inputDevice_ = ChooseDevice(hostApi_, settings.InputDevice, false);
+  if (outputDevice_ < 0) fallback_ = NoDeviceReason(hostApiName_, settings.OutputDevice, true);
+  if (inputDevice_ < 0) {
+    if (!fallback_.empty()) fallback_ += "; ";
+    fallback_ += NoDeviceReason(hostApiName_, settings.InputDevice, false);
+  }
 }
 
 PortAudioSystem::~PortAudioSystem() {
@@ -127,22 +177,14 @@ PortAudioSystem::~PortAudioSystem() {
 std::unique_ptr<AudioStream> PortAudioSystem::OpenOutput(int channels, AudioRenderer& renderer) {
   if (outputDevice_ < 0) return std::make_unique<NullAudioStream>(channels, renderer);
   auto stream = std::make_unique<PortAudioStream>(&renderer, nullptr, channels);
-  PaError err = stream->Open(outputDevice_);
-  if (err != paNoError) {
-    lastError_ = Pa_GetErrorText(err);
-    return nullptr;
-  }
+  if (!stream->Open(outputDevice_, lastError_)) return nullptr;
   return stream;
 }
 
 std::unique_ptr<AudioStream> PortAudioSystem::OpenInput(AudioCapturer& capturer) {
   if (inputDevice_ < 0) return std::make_unique<NullAudioStream>(capturer);
   auto stream = std::make_unique<PortAudioStream>(nullptr, &capturer, 1);
-  PaError err = stream->Open(inputDevice_);
-  if (err != paNoError) {
-    lastError_ = Pa_GetErrorText(err);
-    return nullptr;
-  }
+  if (!stream->Open(inputDevice_, lastError_)) return nullptr;
   return stream;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <chrono>
+#include <pthread.h>
 
 #include "io/sound/MciCommandLine.h"
 
@@ -47,11 +47,13 @@ std::string SoundDevice::ErrorText(int code) const {
     case MciAliasInUse: return "この別名は既に使われています。";
     case MciMissingParameter: return "コマンドのパラメータが足りません。";
     case MciBadParameter: return "パラメータの値が正しくありません。";
+    case MciDeviceNotReady: return "デバイスの準備ができていません。";
     default: return "不明なエラーです。";
   }
 }
 
 int SoundDevice::Send(std::string_view command, std::string* reply) {
+  PumpStream();  // a null output's clock: positions are up to now
   Words w = SplitMciCommand(command);
   if (w.empty()) return MciUnknownCommand;
   const std::string verb = Upper(w[0]);
@@ -90,12 +92,11 @@ int SoundDevice::Open(const Words& w) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (voices_.count(alias)) return MciAliasInUse;
+    // The feeder thread opens the file: the caller (the engine cycle among them) never
+    // waits for a disk. A file that does not open fails the commands that follow.
+    voices_.emplace(alias, SoundVoice::Create(w[1], outputRate_.load()));
   }
-  // The file header is read outside the lock: the audio callback never waits for a disk.
-  std::shared_ptr<SoundVoice> voice = SoundVoice::Open(w[1]);
-  if (!voice) return MciCannotOpenFile;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!voices_.emplace(alias, std::move(voice)).second) return MciAliasInUse;
+  wake_.notify_all();
   return MciOk;
 }
 
@@ -107,8 +108,11 @@ int SoundDevice::Play(const Words& w) {
     auto it = voices_.find(Upper(w[1]));
     if (it == voices_.end()) return MciAliasNotOpen;
     SoundVoice& v = *it->second;
+    if (v.Failed()) return MciCannotOpenFile;
+    // Nothing would take the sound's frames: it would stay "playing" at its start for ever.
+    if (outputDead_) return MciDeviceNotReady;
     if (from >= 0) {
-      if (from > v.LengthMs()) return MciBadParameter;
+      if (!v.Opening() && from > v.LengthMs()) return MciBadParameter;
       v.Restart(from);
     } else if (v.mode == VoiceMode::Stopped && v.Finished()) {
       v.Restart(0);
@@ -125,6 +129,7 @@ int SoundDevice::Status(const Words& w, std::string* reply) {
   auto it = voices_.find(Upper(w[1]));
   if (it == voices_.end()) return MciAliasNotOpen;
   const SoundVoice& v = *it->second;
+  if (v.Failed()) return MciCannotOpenFile;
   std::string answer;
   if (Is(w[2], "MODE")) {
     answer = v.mode == VoiceMode::Playing ? "playing"
@@ -175,6 +180,19 @@ std::shared_ptr<SoundVoice> SoundDevice::Find(const std::string& alias) {
   return it == voices_.end() ? nullptr : it->second;
 }
 
+bool SoundDevice::TakesDeviceRate(int rate) {
+  if (rate > 0) outputRate_.store(rate);
+  return rate > 0;
+}
+
+void SoundDevice::SetOutputDead(bool dead) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outputDead_ = dead;
+  if (!dead) return;
+  for (auto& [alias, voice] : voices_)
+    if (voice->mode == VoiceMode::Playing) voice->mode = VoiceMode::Stopped;
+}
+
 void SoundDevice::Render(float* out, std::size_t frames, int channels) {
   if (channels == 2) {
     RenderStereo(out, static_cast<int>(frames));
@@ -206,21 +224,28 @@ void SoundDevice::RenderStereo(float* stereo, int frames) {
 }
 
 void SoundDevice::FeedLoop() {
+  pthread_setname_np(pthread_self(), "qzt-sound-feed");
   std::vector<float> buffer(static_cast<std::size_t>(kFeedFrames) * 2);
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_) {
     std::vector<std::shared_ptr<SoundVoice>> due;
     for (auto& [alias, voice] : voices_) {
+      if (voice->Opening()) {
+        due.push_back(voice);
+        continue;
+      }
       if (voice->mode == VoiceMode::Stopped && !voice->NeedsSeek()) continue;
       if (voice->NeedsSeek() || (!voice->FullyDecoded() && voice->Room() >= kFeedFrames))
         due.push_back(voice);
     }
     if (due.empty()) {
-      wake_.wait_for(lock, std::chrono::milliseconds(20));
+      // Woken by an open, a play, or the output taking frames from a playing sound.
+      wake_.wait(lock);
       continue;
     }
     lock.unlock();
     for (const auto& voice : due) Feed(voice, buffer);
+    due.clear();  // a closed voice's file is closed here, outside the lock
     lock.lock();
   }
 }
@@ -229,6 +254,17 @@ void SoundDevice::Feed(const std::shared_ptr<SoundVoice>& voice, std::vector<flo
   uint64_t generation;
   int64_t target = 0;
   bool seek;
+  bool opening;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    opening = voice->Opening();
+  }
+  if (opening) {
+    const int64_t length = voice->OpenFile();
+    std::lock_guard<std::mutex> lock(mutex_);
+    voice->Opened(length);
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     generation = voice->Generation();

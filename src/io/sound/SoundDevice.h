@@ -1,9 +1,11 @@
 #pragma once
 // The sound device behind the command strings: opens sound files (WAV, MP3, whatever the
 // installed libsndfile reads) under aliases, plays them from a position, pauses, resumes,
-// stops and reports mode, position and length in milliseconds. A feeder thread decodes ahead
-// of every playing sound; the audio output pulls the mix with Render. No call made on the
-// engine thread reads a file or waits for the audio system.
+// stops and reports mode, position and length in milliseconds. A feeder thread opens the
+// files and decodes ahead of every playing sound, converted to the output's rate; the audio
+// output pulls the mix with Render. No command reads a file or waits for the audio system:
+// a file that does not open fails the commands sent to its alias afterwards.
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -27,6 +29,7 @@ enum MciError : int {
   MciAliasInUse = 4,
   MciMissingParameter = 5,
   MciBadParameter = 6,
+  MciDeviceNotReady = 7,  // the output does not run: nothing would play
 };
 
 class SoundDevice final : public MciDevice, public AudioRenderer {
@@ -39,9 +42,15 @@ class SoundDevice final : public MciDevice, public AudioRenderer {
   int Send(std::string_view command, std::string* reply) override;
   std::string ErrorText(int code) const override;
 
-  // The audio output's pull: fills `frames` frames at 44100 Hz with the mix of every playing
-  // sound (silence when none plays); two channels are left and right, one is their mean.
-  // Audio thread.
+  // The output's rate, before the output starts: sounds opened afterwards play at it.
+  bool TakesDeviceRate(int rate) override;
+  // The output failed to open or start (or runs again): while it is dead, "play" fails with
+  // MciDeviceNotReady and no sound stays "playing".
+  void SetOutputDead(bool dead);
+
+  // The audio output's pull: fills `frames` frames at the output's rate with the mix of every
+  // playing sound (silence when none plays); two channels are left and right, one is their
+  // mean. Audio thread.
   void Render(float* out, std::size_t frames, int channels) override;
   void RenderStereo(float* stereo, int frames);
 
@@ -60,6 +69,8 @@ class SoundDevice final : public MciDevice, public AudioRenderer {
   std::condition_variable wake_;
   std::map<std::string, std::shared_ptr<SoundVoice>> voices_;  // by alias, upper case
   bool stop_ = false;
+  bool outputDead_ = false;
+  std::atomic<int> outputRate_{kAudioSampleRate};
   std::vector<float> mix_;  // the audio thread's stereo buffer for a mono output
   std::thread feeder_;
 };

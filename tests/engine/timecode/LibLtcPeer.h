@@ -14,12 +14,13 @@ struct LtcRun {
   int count = 0;
 };
 
-// 8-bit audio at 44100 Hz of runs of consecutive frames at `fps` (24, 25, 30), one encoder
-// throughout (a new run is a jump in the code, the signal itself continues).
-inline std::vector<uint8_t> LibLtcAudio(int fps, std::vector<LtcRun> runs) {
+// 8-bit audio at `rate` (44100 Hz unless given) of runs of consecutive frames at `fps` (24,
+// 25, 30), one encoder throughout (a new run is a jump in the code, the signal itself
+// continues).
+inline std::vector<uint8_t> LibLtcAudio(int fps, std::vector<LtcRun> runs, int rate = 44100) {
   const LTC_TV_STANDARD standard =
       fps == 25 ? LTC_TV_625_50 : fps == 24 ? LTC_TV_FILM_24 : LTC_TV_525_60;
-  LTCEncoder* e = ltc_encoder_create(44100, fps, standard, LTC_BGF_DONT_TOUCH);
+  LTCEncoder* e = ltc_encoder_create(rate, fps, standard, LTC_BGF_DONT_TOUCH);
   std::vector<uint8_t> audio;
   std::vector<uint8_t> buffer(ltc_encoder_get_buffersize(e));
   for (const LtcRun& run : runs) {
@@ -44,9 +45,10 @@ inline std::vector<uint8_t> LibLtcAudio(int fps, TimecodeDigits start, int count
   return LibLtcAudio(fps, std::vector<LtcRun>{{start, count}});
 }
 
-// The frames libltc reads from 8-bit audio at 44100 Hz.
-inline std::vector<TimecodeDigits> LibLtcDecode(const std::vector<uint8_t>& audio, int fps) {
-  LTCDecoder* d = ltc_decoder_create(44100 / fps, 64);
+// The frames libltc reads from 8-bit audio at `rate` (44100 Hz unless given).
+inline std::vector<TimecodeDigits> LibLtcDecode(const std::vector<uint8_t>& audio, int fps,
+                                                int rate = 44100) {
+  LTCDecoder* d = ltc_decoder_create(rate / fps, 64);
   std::vector<TimecodeDigits> frames;
   const std::size_t chunk = 1024;
   for (std::size_t at = 0; at < audio.size(); at += chunk) {

@@ -35,6 +35,18 @@ std::string Status(SoundDevice& d, const std::string& alias, const char* what) {
   return code == 0 ? reply : "error " + std::to_string(code);
 }
 
+// Waits (bounded) until the feeder has opened the file of `alias`: its length is known, or
+// the alias fails. The status answer at that moment.
+std::string WaitOpened(SoundDevice& d, const std::string& alias) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string length = Status(d, alias, "length");
+  while (length == "0" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    length = Status(d, alias, "length");
+  }
+  return length;
+}
+
 // Pulls output until `wanted` frames of sound came or the sound stopped (the feeder decodes
 // ahead on its own thread); returns the frames of sound and the sum of the left channel.
 struct Pulled {
@@ -71,26 +83,40 @@ TEST(MciCommandLineTest, SplitsWordsAndKeepsQuotedBlanks) {
   EXPECT_TRUE(SplitMciCommand("   ").empty());
 }
 
-TEST(SoundDeviceTest, OpensPlaysAndEndsASoundAtTheOutputRate) {
+// Half a second of a file at its rate, played on an output at another (or the same) rate:
+// the same length in output frames and the same level.
+struct RateCase {
+  int fileRate;
+  int outputRate;
+};
+class SoundDeviceRateTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(SoundDeviceRateTest, OpensPlaysAndEndsASoundAtTheOutputRate) {
+  const RateCase c = GetParam();
   TempFolder dir;
   const std::string path = dir.Path("tone.wav");
-  WriteWav(path, 22050, 22050 / 2, 16384);  // 0.5 s at half the output rate
+  WriteWav(path, c.fileRate, c.fileRate / 2, 16384);  // 0.5 s
   SoundDevice d;
+  ASSERT_TRUE(d.TakesDeviceRate(c.outputRate));
   EXPECT_EQ(d.Send("open " + path + " alias tone", nullptr), 0);
   EXPECT_EQ(d.Send("open " + path + " alias TONE", nullptr), MciAliasInUse);
   EXPECT_EQ(d.Send("set tone time format milliseconds", nullptr), 0);
-  EXPECT_EQ(Status(d, "tone", "length"), "500");
+  EXPECT_EQ(WaitOpened(d, "tone"), "500");
   EXPECT_EQ(Status(d, "tone", "mode"), "stopped");
 
   EXPECT_EQ(d.Send("play tone from 0", nullptr), 0);
   EXPECT_EQ(Status(d, "tone", "mode"), "playing");
-  Pulled p = PullSound(d, "tone", 44100);
-  // Resampled to 44100 Hz: half a second is 22050 output frames (one short at the end).
-  EXPECT_NEAR(p.frames, 22050, 4);
+  Pulled p = PullSound(d, "tone", c.outputRate);
+  EXPECT_NEAR(p.frames, c.outputRate / 2, 8);
   EXPECT_NEAR(p.sum / p.frames, 0.5, 0.01);
   EXPECT_EQ(Status(d, "tone", "mode"), "stopped");
   EXPECT_EQ(Status(d, "tone", "position"), "500");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, SoundDeviceRateTest,
+                         ::testing::Values(RateCase{22050, 44100}, RateCase{44100, 44100},
+                                           RateCase{48000, 44100}, RateCase{44100, 48000},
+                                           RateCase{48000, 96000}));
 
 TEST(SoundDeviceTest, PlayFromAPositionPauseResumeAndClose) {
   TempFolder dir;
@@ -98,7 +124,7 @@ TEST(SoundDeviceTest, PlayFromAPositionPauseResumeAndClose) {
   WriteWav(path, 44100, 44100 * 2, 8192);  // 2 s
   SoundDevice d;
   ASSERT_EQ(d.Send("open " + path + " alias long", nullptr), 0);
-  ASSERT_EQ(d.Send("play long from 1500", nullptr), 0);
+  ASSERT_EQ(d.Send("play long from 1500", nullptr), 0);  // taken while the file opens
   Pulled p = PullSound(d, "long", 44100 * 2);
   EXPECT_NEAR(p.frames, 44100 / 2, 4);  // only the last half second
 
@@ -118,19 +144,12 @@ TEST(SoundDeviceTest, PlayFromAPositionPauseResumeAndClose) {
   EXPECT_EQ(Status(d, "long", "mode"), "error " + std::to_string(MciAliasNotOpen));
 }
 
-TEST(SoundDeviceTest, BadCommandsAndFilesAreErrorsNotCrashes) {
-  TempFolder dir;
-  const std::string junk = dir.Path("junk.wav");
-  FILE* f = std::fopen(junk.c_str(), "wb");
-  std::fputs("not a sound at all", f);
-  std::fclose(f);
+TEST(SoundDeviceTest, BadCommandsAreErrorsNotCrashes) {
   SoundDevice d;
   struct Case {
     std::string command;
     int code;
   } cases[] = {
-      {"open " + junk + " alias j", MciCannotOpenFile},
-      {"open " + dir.Path("none.wav") + " alias n", MciCannotOpenFile},
       {"open x.wav", MciMissingParameter},
       {"play nobody from 0", MciAliasNotOpen},
       {"status nobody mode", MciAliasNotOpen},
@@ -141,6 +160,44 @@ TEST(SoundDeviceTest, BadCommandsAndFilesAreErrorsNotCrashes) {
   };
   for (const Case& c : cases) EXPECT_EQ(d.Send(c.command, nullptr), c.code) << c.command;
   EXPECT_FALSE(d.ErrorText(MciAliasNotOpen).empty());
+}
+
+// The feeder opens the files: "open" answers at once, and a file that cannot be read as sound
+// fails the commands sent to its alias afterwards, a play that came first included.
+TEST(SoundDeviceTest, AFileThatDoesNotOpenFailsTheCommandsAfterIt) {
+  TempFolder dir;
+  const std::string junk = dir.Path("junk.wav");
+  FILE* f = std::fopen(junk.c_str(), "wb");
+  std::fputs("not a sound at all", f);
+  std::fclose(f);
+  SoundDevice d;
+  ASSERT_EQ(d.Send("open " + junk + " alias j", nullptr), 0);
+  ASSERT_EQ(d.Send("play j from 0", nullptr), 0);
+  ASSERT_EQ(d.Send("open " + dir.Path("none.wav") + " alias n", nullptr), 0);
+  const std::string failed = "error " + std::to_string(MciCannotOpenFile);
+  EXPECT_EQ(WaitOpened(d, "j"), failed);
+  EXPECT_EQ(WaitOpened(d, "n"), failed);
+  EXPECT_EQ(Status(d, "j", "mode"), failed);
+  EXPECT_EQ(d.Send("play n from 0", nullptr), MciCannotOpenFile);
+  EXPECT_EQ(d.Send("close all", nullptr), 0);
+}
+
+// An output that failed to open or start: no sound may stay "playing" at its start for ever.
+TEST(SoundDeviceTest, PlayOnADeadOutputFailsAndStopsWhatPlayed) {
+  TempFolder dir;
+  const std::string path = dir.Path("tone.wav");
+  WriteWav(path, 44100, 44100, 8192);
+  SoundDevice d;
+  ASSERT_EQ(d.Send("open " + path + " alias tone", nullptr), 0);
+  ASSERT_EQ(d.Send("play tone from 0", nullptr), 0);
+  d.SetOutputDead(true);
+  EXPECT_EQ(Status(d, "tone", "mode"), "stopped");
+  EXPECT_EQ(d.Send("play tone from 0", nullptr), MciDeviceNotReady);
+  EXPECT_EQ(Status(d, "tone", "mode"), "stopped");
+  EXPECT_NE(d.ErrorText(MciDeviceNotReady), d.ErrorText(999));
+  d.SetOutputDead(false);
+  EXPECT_EQ(d.Send("play tone from 0", nullptr), 0);
+  EXPECT_EQ(Status(d, "tone", "mode"), "playing");
 }
 
 }  // namespace
