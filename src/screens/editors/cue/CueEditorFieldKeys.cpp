@@ -398,7 +398,7 @@ bool CueEditor::SceneEntry(const CueFieldPlace& place, int key) {
       // The mark of a scene made here and never edited.
       if (slot >= 0) {
         std::memset(ctx_.data.Scenes.Slots[slot].Name, 0, kNameWidth);
-        ctx_.data.Scenes.Slots[slot].Name[0] = '\x01';
+        ctx_.data.Scenes.Slots[slot].Name[0] = kUneditedSceneMark;
       }
     });
     if (slot < 0) {
