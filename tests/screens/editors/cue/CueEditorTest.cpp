@@ -104,6 +104,28 @@ TEST_F(CueEditorTest, ChaseLineKeys) {
   EXPECT_EQ(editor.CursorField(), 9);
 }
 
+// F8 opens the chase editor on the line's chase; a line without one opens it with none
+// chosen, so that no step goes into a chase the line never named.
+TEST_F(CueEditorTest, ChaseEditorOpensOnTheLinesChaseOrOnNone) {
+  Lines({10, 20});
+  data->Chases.Records[6].StepCount = 1;
+  Open();
+  At(0, 5);
+  Key(vk::F2);  // line 0: a chase line without a chase
+  At(1, 5);
+  Key(vk::F2);
+  Ask().TypeLine("7");
+  At(1, 9);
+  Key('7');
+  ASSERT_EQ(ParamI16(L(1).Param + 6), 6);
+  for (int line : {0, 1}) {
+    At(line, 9);
+    Key(vk::F8);
+    ChildClosed();
+  }
+  EXPECT_EQ(links.calls, (std::vector<std::string>{"chase-editor -1", "chase-editor 6"}));
+}
+
 TEST_F(CueEditorTest, OtherTypesComeFromTheMenuAndTheirFieldsFromKeys) {
   Lines({10, 20});
   editor.SetLastOpenPort([] { return 2; });
@@ -332,6 +354,26 @@ TEST_F(CueEditorTest, TimeFields) {
   Key(vk::F4);
   EXPECT_EQ(editor.CursorLine(), 2);
   EXPECT_EQ(screen.Cell(kListLeft + 7, kFirstRow + 2).fg, screen.ColorOf(color::PureRed));
+}
+
+// A time typed on the row after the last line makes that row a line with this time: a type
+// given to it afterwards keeps the time instead of taking the previous line's.
+TEST_F(CueEditorTest, ATimeTypedOnTheEndRowIsKept) {
+  Lines({10, 20});  // at 0 s and 1 s
+  L(2).Type = CueTypeEmpty;
+  Open();
+  ASSERT_EQ(editor.List().totalRows, 3);
+  At(2, 3);
+  Ask().TypeLine("30");
+  Key('3');  // seconds
+  EXPECT_EQ(PackedCopy(L(2).Type), CueTypeBlank);
+  EXPECT_EQ(PackedCopy(L(2).StartTime), 3000u);
+  EXPECT_EQ(editor.List().totalRows, 4);
+  At(2, 5);
+  Key(vk::F4);  // a comment
+  EXPECT_EQ(PackedCopy(L(2).Type), CueTypeComment);
+  EXPECT_EQ(PackedCopy(L(2).StartTime), 3000u);
+  EXPECT_EQ(RowText(2, 7, 8), "00:00:30");
 }
 
 TEST_F(CueEditorTest, TimeListImport) {
