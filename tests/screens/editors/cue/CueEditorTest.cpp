@@ -515,12 +515,25 @@ TEST_F(CueEditorTest, DiskReadTakesOneProgramOfAnotherDataSet) {
   const auto files = std::distance(fs::directory_iterator(other), fs::directory_iterator{});
   EXPECT_EQ(files, 1);  // nothing was written there
 
-  // A folder outside the data sets is not read, even when it holds a CUE file.
-  data->ClearCueProgram(0);
+  // Any folder the selector lists is read, under DATA or under another base folder.
   const std::string outside = folder.Path("ELSEWHERE/");
   fs::create_directories(outside);
   ASSERT_TRUE(SaveCues(outside, *otherData));
-  for (const std::string& bad : {outside, folder.Path("DATA/SHOW2/../../ELSEWHERE/")}) {
+  Lines({10, 20});
+  links.folder = outside;
+  Key(vk::F4, shift::Shift);
+  Ask().TypeLine("2");
+  ChildClosed();
+  EXPECT_EQ(Status(), "読み込み完了");
+  EXPECT_EQ(data->CueProgramSize(0), 4);
+
+  // Never through a link, of the folder or of the file, nor a name that is no plain name.
+  fs::create_directory_symlink(outside, folder.Path("LINKED"));
+  fs::create_directories(folder.Path("FILELINK"));
+  fs::create_symlink(outside + "MRVQDAT.CUE", folder.Path("FILELINK/MRVQDAT.CUE"));
+  for (const std::string& bad : {folder.Path("LINKED/"), folder.Path("FILELINK/"),
+                                 folder.Path("DATA/SHOW2/."), folder.Path("NONE/")}) {
+    data->ClearCueProgram(0);
     Lines({10, 20});
     links.folder = bad;
     Key(vk::F4, shift::Shift);
