@@ -32,6 +32,8 @@ constexpr int kParts = 5;  // scene parts A..E; chase parts A..C, or A..E when e
 constexpr int kNameWidth = 21;         // scene, chase, data-set title, version text
 constexpr int kLongNameWidth = 41;     // cue program and time-table names
 constexpr int kCueParamWidth = 17;
+// A scene whose name is this single byte was made by the cue editor and never named.
+constexpr char kUneditedSceneMark = 0x01;
 
 #pragma pack(push, 1)
 

@@ -145,5 +145,48 @@ TEST(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedAnd
   app->FormClose();
 }
 
+// The scene list opened from the scene editor deletes the very scene the editor is on: the
+// editor lets it go, so that neither the next scene change nor the close brings it back.
+TEST(EditorLinksProgram, ASceneDeletedFromItsEditorsListStaysDeleted) {
+  TempFolder dir;
+  KeepOffRealSerialPorts(dir.path());
+  ScriptedHost host;
+  AppOptions options;
+  options.ProgramFolder = dir.path();
+  options.InitIfMissing = true;
+  options.StartArtnet = false;
+  options.DryRunClock = true;
+  auto app = std::make_unique<Application>(options, host);
+  app->FormCreate();
+  app->FormShow();
+  EventRouter& keys = app->Router();
+  ChWindowManager& windows = app->Windows();
+
+  keys.KeyDown(vk::F1, 0);
+  SceneEditor* scenes = app->SceneEditorScreen();
+  ASSERT_TRUE(scenes->IsOpen());
+  host.dialogs.TypeLine("21");
+  keys.KeyDown(vk::F1, 0);
+  keys.KeyDown('F', 0);
+  const int slot = app->Data().FindScene(21);
+  ASSERT_GE(slot, 0);
+  keys.KeyDown(vk::F3, 0);
+  ASSERT_NE(windows.Active(), scenes->Window()) << "the scene list did not open";
+  host.dialogs.AnswerYes();
+  keys.KeyDown(vk::F5, 0);  // deletes scene 21, the list's only entry
+  keys.KeyDown(vk::Escape, 0);
+  ASSERT_EQ(windows.Active(), scenes->Window());
+  EXPECT_EQ(scenes->Slot(), -1);
+
+  keys.KeyDown(vk::F12, 0);
+  ASSERT_TRUE(app->MainWindowActive());
+  EXPECT_LT(app->Data().FindScene(21), 0);
+  auto onDisk = std::make_unique<ShowData>();
+  ASSERT_TRUE(LoadScenes(dir.path(), *onDisk));
+  EXPECT_EQ(PackedCopy(onDisk->Scenes.Slots[slot].Number), -1);
+  EXPECT_EQ(host.dialogs.Unanswered(), 0);
+  app->FormClose();
+}
+
 }  // namespace
 }  // namespace qzt

@@ -385,6 +385,11 @@ void TimeTableEditor::CueInput(int key, int row, bool top) {
   request.text = std::string(1, static_cast<char>(key));
   const LineInputResult r = AskOnField(RowX, FirstRow, TimeTableFieldSpan(top ? Top : End), request);
   if (!r.Accepted()) return;
+  // The line input lets a typed -1 through any range; no cue number is negative.
+  if (r.realValue < 0.0) {
+    ctx_.screen.ShowStatusBeep(kOutOfRange);
+    return;
+  }
   const auto tenths = static_cast<uint32_t>(std::floor(r.realValue * 10.0));
   const int line = ctx_.data.FindCueLine(program, tenths);
   const bool valid = line >= 0 && line < CueCount(program) &&

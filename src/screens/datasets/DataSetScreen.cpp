@@ -173,6 +173,11 @@ void DataSetScreen::CreateFolder() {
 void DataSetScreen::DeleteFolder() {
   const std::string folder = FolderAt(CursorIndex());
   if (folder.empty()) return;
+  // The folder the running show lives in (or one holding it) is never emptied.
+  if (HoldsRunningDataSet(folder, ctx_.env.DataFolder)) {
+    ctx_.screen.ShowStatusBeep(kRunningDataSet);
+    return;
+  }
   if (!ctx_.services.Ask().Confirm("データを削除してもいいですか?")) return;
   if (!DeleteDataSetFolder(folder)) Message("削除に失敗しました");
   Rescan();
@@ -229,15 +234,10 @@ void DataSetScreen::Load() {
   }
   if (!ctx_.services.Ask().Confirm("データを読み込みますか?")) return;
   ctx_.screen.ShowStatus("データを読み込み中です...");
-  if (CopyDataSetFrom(folder, ctx_.env.DataFolder) == 0) {
-    // Nothing was replaced: the current data set stays as it was, on disk and in memory.
-    ctx_.screen.ShowStatus("");
-    Message("読み込みに失敗しました");
-    return;
-  }
 
-  // The files are read into copies first, so that the engine sees either the old tables or
-  // the new ones, never a mixture, and never waits for the disk.
+  // The set is read into copies of the tables first, so that the engine sees either the old
+  // tables or the new ones, never a mixture, and never waits for the disk. The program
+  // folder's files are replaced only once every table has been read.
   auto data = std::make_unique<ShowData>();
   EnvRecord env{};
   ctx_.engine.WithLock([&](Composition&) {
@@ -245,7 +245,12 @@ void DataSetScreen::Load() {
     env = ctx_.env.Env;
   });
   LoadAllResult result;
-  LoadAll(ctx_.env.DataFolder, *data, env, result);
+  if (LoadDataSetFrom(folder, ctx_.env.DataFolder, *data, env, result) == 0) {
+    // Nothing was replaced: the current data set stays as it was, on disk and in memory.
+    ctx_.screen.ShowStatus("");
+    Message("読み込みに失敗しました");
+    return;
+  }
   std::string title;
   if (ReadDataSetTitle(folder, title)) WriteSjisField(env.DataTitle, kNameWidth, title);
   ctx_.engine.WithLock([&](Composition&) {

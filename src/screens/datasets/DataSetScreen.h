@@ -20,6 +20,7 @@ inline constexpr const char* kDataSetSaveLoadTitle = "データの保存/読み�
 inline constexpr const char* kDataSetSelectTitle = "データの選択";
 inline constexpr const char* kNoDataSetFolder = "データフォルダがありません";
 inline constexpr const char* kBadFolderName = "そのフォルダ名は使えません";
+inline constexpr const char* kRunningDataSet = "実行中のデータは削除できません";
 inline constexpr int kDataSetHelp = 1025;
 
 enum class DataSetMode { SaveLoad = 0, Select = 1 };

@@ -86,6 +86,9 @@ int ChaseEditor::StepCount() const {
 }
 
 void ChaseEditor::SetCurrentChase(int chase) {
+  // A selection belongs to the chase it was made in: with another chase on screen, a cut
+  // would take steps from a chase the operator no longer sees. A copied block stays.
+  if (blockState_ == 1) blockState_ = 0;
   chase_ = chase;
   StepsChanged();
   list_.Home();

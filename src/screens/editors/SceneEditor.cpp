@@ -72,10 +72,7 @@ bool SceneEditor::Open(ChWindow* parent, int slot) {
   open_ = true;
   menuOpen_ = listOpen_ = false;
   window_.Open();
-  slot_ = -1;
-  working_ = SceneRecord{};
-  working_.Number = -1;
-  block_ = LevelBlock{};
+  ClearScene();
   capture_ = CaptureMode::Off;
   if (slot >= 0 && slot < kSceneSlots) LoadSlot(slot);
   DrawAll();
@@ -99,6 +96,13 @@ void SceneEditor::LoadSlot(int slot) {
   if (!ctx_.data.CopyScene(slot, record)) return;
   slot_ = slot;
   working_ = record;
+  block_ = LevelBlock{};
+}
+
+void SceneEditor::ClearScene() {
+  slot_ = -1;
+  working_ = SceneRecord{};
+  working_.Number = -1;
   block_ = LevelBlock{};
 }
 

@@ -92,6 +92,7 @@ class SceneEditor {
   // --- state (SceneEditor.cpp) ---
   void ApplyDisplayMode();
   void LoadSlot(int slot);
+  void ClearScene();  // no scene chosen
   void ReloadWorking();
   // find-or-create `number` and load it; false (with the message) when the table refuses.
   bool GoToNumber(int number, const char* failure);

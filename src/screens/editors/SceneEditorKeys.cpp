@@ -49,7 +49,13 @@ int SceneEditor::Reactivated() {
   } else if (listOpen_ && code == kClosingSceneList) {
     listOpen_ = false;
     const int slot = links_ ? links_->SceneListChoice() : -1;
-    if (slot >= 0 && slot < kSceneSlots) LoadSlot(slot);
+    if (slot >= 0 && slot < kSceneSlots) {
+      LoadSlot(slot);
+    } else if (slot_ >= 0 && ctx_.data.Scenes.Slots[slot_].Number == -1) {
+      // The list deleted the scene on the editor: the editor lets it go rather than
+      // storing it back at the next change.
+      ClearScene();
+    }
   }
   menuOpen_ = listOpen_ = false;
   DrawAll();
@@ -143,9 +149,13 @@ void SceneEditor::AskName() {
   request.row = window_.y1 + 1;
   request.maxLength = kNameWidth - 1;
   request.mode = inputmode::FreeText;
-  request.text = ReadSjisField(working_.Name, kNameWidth);
+  // The mark of a scene nobody named is no part of its name: a typed name replaces it, and
+  // an empty answer leaves the scene unnamed.
+  const bool unnamed = working_.Name[0] == kUneditedSceneMark;
+  request.text = unnamed ? std::string() : ReadSjisField(working_.Name, kNameWidth);
   const LineInputResult result = AskLine(request);
-  if (result.Accepted()) WriteSjisField(working_.Name, kNameWidth, result.text);
+  if (!result.Accepted() || (unnamed && result.text.empty())) return;
+  WriteSjisField(working_.Name, kNameWidth, result.text);
 }
 
 void SceneEditor::OpenSceneList() {

@@ -17,8 +17,6 @@ namespace qzt {
 namespace {
 constexpr int kHeadRow = 1;
 constexpr int kFirstRow = 2;
-// A name that is this single byte marks a scene the cue editor created and nobody edited.
-constexpr char kUneditedMark = 0x01;
 }  // namespace
 
 SceneList::SceneList(ScreenContext& context) : ctx_(context), window_(context.windows) {}
@@ -182,7 +180,7 @@ void SceneList::DrawEntry(int pageRow) {
   }
   const SceneRecord& scene = ctx_.data.Scenes.Slots[slots_[entry]];
   s.Print(StrPrintf(" %4d ", numbers_[entry]));
-  if (scene.Name[0] == kUneditedMark) {
+  if (scene.Name[0] == kUneditedSceneMark) {
     s.SetFg(color::HeaderR);
     s.PrintSjis(FitSjis(Utf8ToSjis("< 未編集データ >"), 20));
     s.SetFg(color::WinFg);

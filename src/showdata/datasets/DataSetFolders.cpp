@@ -1,5 +1,6 @@
 #include "showdata/datasets/DataSetFolders.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "showdata/DataSetFiles.h"
 #include "showdata/Records.h"
@@ -29,23 +32,69 @@ std::string LocalTimeText(std::time_t t) {
   return text;
 }
 
-// Stages every file of the family that `include` lets through from `from` into `to`, and
-// puts them in place together. The number of files, 0 when any step failed.
+using FamilyFiles = std::vector<std::pair<DataFile, std::string>>;
+
+// The bytes of every file of the family that `include` lets through, from `from`; nothing
+// when any of them could not be read.
 template <typename Include>
-int CopyFamily(const std::string& from, const std::string& to, Include include) {
+std::optional<FamilyFiles> ReadFamily(const std::string& from, Include include) {
   const std::string source = WithTrailingSeparator(from);
+  FamilyFiles files;
+  for (DataFile file : kFamily) {
+    if (!include(file)) continue;
+    std::optional<std::string> bytes = ReadWholeFile(DataFilePath(source, file));
+    if (!bytes) return std::nullopt;
+    files.emplace_back(file, std::move(*bytes));
+  }
+  return files;
+}
+
+// Stages the files in `to` and puts them in place together. The number of files, 0 when
+// any step failed.
+int CommitFamily(const std::string& to, const FamilyFiles& files) {
   const std::string target = WithTrailingSeparator(to);
   // What an earlier copy that was killed half-way left in the target folder.
   RemoveLeftoverTempFiles(target);
   StagedFiles staged;
-  int count = 0;
-  for (DataFile file : kFamily) {
-    if (!include(file)) continue;
-    std::optional<std::string> bytes = ReadWholeFile(DataFilePath(source, file));
-    if (!bytes || !staged.Add(DataFilePath(target, file), *bytes)) return 0;
-    ++count;
+  for (const auto& [file, bytes] : files)
+    if (!staged.Add(DataFilePath(target, file), bytes)) return 0;
+  return staged.Commit() ? static_cast<int>(files.size()) : 0;
+}
+
+template <typename Include>
+int CopyFamily(const std::string& from, const std::string& to, Include include) {
+  const std::optional<FamilyFiles> files = ReadFamily(from, include);
+  return files ? CommitFamily(to, *files) : 0;
+}
+
+bool HasIniFile(const std::string& folder) {
+  // Anything under the INI name counts (and fails the copy when it is no file).
+  return !ReadProblemOf(DataFilePath(WithTrailingSeparator(folder), DataFile::Ini)).IsMissing();
+}
+
+// A folder of this process's own under the system's temporary folder, removed with its
+// files when it goes.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "qzt-load-XXXXXX").string();
+    if (!ec && ::mkdtemp(pattern.data())) path_ = pattern + "/";
   }
-  return staged.Commit() ? count : 0;
+  ~PrivateFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::string& path() const { return path_; }  // empty when it could not be made
+
+ private:
+  std::string path_;
+};
+
+bool SameFolder(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -114,11 +163,60 @@ int CopyDataSetTo(const std::string& programFolder, const std::string& folder) {
 }
 
 int CopyDataSetFrom(const std::string& folder, const std::string& programFolder) {
-  // Anything under the INI name is copied (and fails the copy when it is no file).
-  const bool hasIni =
-      !ReadProblemOf(DataFilePath(WithTrailingSeparator(folder), DataFile::Ini)).IsMissing();
+  const bool hasIni = HasIniFile(folder);
   return CopyFamily(folder, programFolder,
                     [hasIni](DataFile file) { return file != DataFile::Ini || hasIni; });
+}
+
+int LoadDataSetFrom(const std::string& folder, const std::string& programFolder, ShowData& data,
+                    EnvRecord& env, LoadAllResult& result) {
+  result = LoadAllResult{};
+  const bool hasIni = HasIniFile(folder);
+  std::optional<FamilyFiles> files =
+      ReadFamily(folder, [hasIni](DataFile file) { return file != DataFile::Ini || hasIni; });
+  if (!files) return 0;
+  // The tables are read from a private copy of the very bytes that will be put in place.
+  const PrivateFolder scratch;
+  if (scratch.path().empty()) return 0;
+  for (const auto& [file, bytes] : *files)
+    if (!WriteFileAtomic(DataFilePath(scratch.path(), file), bytes)) return 0;
+  if (!LoadAll(scratch.path(), data, env, result) || result.Env.Unreadable.Any()) return 0;
+  // Reading may have brought the ENV record's version up to date; that is the record kept.
+  if (result.Env.VersionUpdated) {
+    std::optional<std::string> envBytes = ReadWholeFile(DataFilePath(scratch.path(), DataFile::Env));
+    if (!envBytes) return 0;
+    for (auto& [file, bytes] : *files)
+      if (file == DataFile::Env) bytes = std::move(*envBytes);
+  }
+  return CommitFamily(programFolder, *files);
+}
+
+bool HoldsRunningDataSet(const std::string& folder, const std::string& programFolder) {
+  struct stat target {};
+  // A folder that cannot be examined cannot be deleted either.
+  if (::stat(folder.c_str(), &target) != 0) return false;
+  std::error_code ec;
+  // The real chain of folders the program folder lies in, links resolved.
+  std::filesystem::path p = std::filesystem::canonical(programFolder, ec);
+  if (ec) return true;
+  for (;;) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return true;
+    if (SameFolder(st, target)) return true;
+    if (!p.has_relative_path()) return false;  // the root
+    p = p.parent_path();
+  }
+}
+
+std::string SavedDataSetFile(const std::string& folder, DataFile file) {
+  std::string dir = folder;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (!IsPlainFolderName(std::filesystem::path(dir).filename().string())) return {};
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  std::string path = DataFilePath(WithTrailingSeparator(dir), file);
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return path;
 }
 
 }  // namespace qzt

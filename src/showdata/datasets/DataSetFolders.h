@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "showdata/DataSetFiles.h"
+
 namespace qzt {
 
 inline constexpr const char* kDataSetBaseName = "DATA";
@@ -39,6 +41,16 @@ bool ReadDataSetTitle(const std::string& folder, std::string& title);
 // the folder could not be removed (its files may be gone by then).
 bool DeleteDataSetFolder(const std::string& folder);
 
+// True when deleting `folder` would reach the running data set: it is the program folder
+// (by whatever path it is named) or a folder the program folder lies in. Also true when
+// either folder cannot be examined, so that a doubt never deletes the live show.
+bool HoldsRunningDataSet(const std::string& folder, const std::string& programFolder);
+
+// The path of `file` in a saved data set's folder as the manager lists it: the folder's own
+// name is a plain name, and neither the folder nor the file is a symbolic link (the file is
+// a regular file). Empty when any of that does not hold.
+std::string SavedDataSetFile(const std::string& folder, DataFile file);
+
 // Copies the program folder's data set (the 11 files ENV .. LMT and INI) into `folder`.
 // Returns the number of files copied (11), or 0 when any file could not be read or
 // written; then `folder` holds what it held before.
@@ -48,5 +60,14 @@ int CopyDataSetTo(const std::string& programFolder, const std::string& folder);
 // folder has one. Returns the number of files copied (10 or 11), or 0 when any of them could
 // not be read or written; then the program folder's files are all as they were.
 int CopyDataSetFrom(const std::string& folder, const std::string& programFolder);
+
+// Loads the data set of `folder`: its files are read into `data` and `env` first (from a
+// private copy, so the saved set itself is never written), and only when every table was
+// read do they replace the program folder's files, staged as CopyDataSetFrom does. Returns
+// the number of files put in place (10 or 11), or 0 when a file could not be copied or read;
+// then the program folder's files are all as they were, and `data` and `env` (the caller's
+// scratch copies) are to be discarded. `result` tells what the reading found.
+int LoadDataSetFrom(const std::string& folder, const std::string& programFolder, ShowData& data,
+                    EnvRecord& env, LoadAllResult& result);
 
 }  // namespace qzt

@@ -118,6 +118,8 @@ TEST_F(TimeTableEditorTest, KeySequencesGiveTheSavedRows) {
       {"a top after the end is refused", {run}, 0, Top, {T('4', "4")}, {run}, "不正なキューNo.です"},
       {"an end before the top is refused", {run}, 0, End, {T('1', "1")}, {run}, "不正なキューNo.です"},
       {"a cue the program lacks is refused", {run}, 0, End, {T('5', "5")}, {run}, "不正なキューNo.です"},
+      {"a typed -1 is out of range as a top", {run}, 0, Top, {T('1', "-1")}, {run}, "範囲を超えています"},
+      {"and as an end", {run}, 0, End, {T('1', "-1")}, {run}, "範囲を超えています"},
       {"no cue input in read mode", {{1, 0, 0, 2, 0, 3, 2}}, 0, Top, {K('1')}, {{1, 0, 0, 2, 0, 3, 2}}, "", 0},
       {"F1: the last cue", {run}, 0, End, {K(vk::F1)}, {{1, Hms(8, 0, 0), 0, 1, 1, 3, 1}}},
       {"contacts on, off, pulse, none", {{1, 0, -1, 1, 0, 0, 0, {0, 0, 0, 1}}}, 0, Contact1,

@@ -191,6 +191,87 @@ TEST_F(DataSetScreenTest, RefusalsAndFailuresChangeNothing) {
   EXPECT_EQ(Contents(base + "empty/"), 0u);
 }
 
+// The bytes of the program folder's data-set files.
+std::vector<std::string> FamilyBytes(const std::string& folder) {
+  std::vector<std::string> out;
+  for (int f = 0; f < kDataFileCount; ++f)
+    out.push_back(ReadWholeFile(DataFilePath(folder, static_cast<DataFile>(f))).value_or("missing"));
+  return out;
+}
+
+// A set whose files copy but do not read (a scene file cut short) is not loaded: the
+// failure is reported, and the running show is as it was, on disk and in memory.
+TEST_F(DataSetScreenTest, ALoadThatDoesNotReadChangesNothing) {
+  OpenWith({"cut"});
+  Select("cut");
+  services.dialogs.AnswerYes();
+  services.dialogs.TypeLine("cut");
+  Press(vk::F5);
+  ASSERT_EQ(LastMessage(), "保存が完了しました");
+  ASSERT_TRUE(WriteFileAtomic(base + "cut/MRVQDAT.SCN", std::string(10, '\0')));
+  data->Patch.Effective[0] = data->Patch.Stored[0] = 100;
+  ASSERT_TRUE(SavePatch(folder.path(), *data));
+  const std::vector<std::string> before = FamilyBytes(folder.path());
+  WriteSjisField(env.Env.DataTitle, kNameWidth, "live");
+
+  services.dialogs.AnswerYes();
+  Press(vk::F7);
+  EXPECT_EQ(LastMessage(), "読み込みに失敗しました");
+  EXPECT_EQ(FamilyBytes(folder.path()), before);
+  EXPECT_EQ(data->Patch.Effective[0], 100);
+  EXPECT_EQ(ReadSjisField(env.Env.DataTitle, kNameWidth), "live");
+  EXPECT_EQ(loads, 0);
+}
+
+// The set is read from a copy: a set saved by an older version is brought up to date in the
+// program folder, and the saved folder is never written.
+TEST_F(DataSetScreenTest, LoadingNeverWritesTheSavedSet) {
+  OpenWith({"old"});
+  Select("old");
+  services.dialogs.AnswerYes();
+  services.dialogs.TypeLine("old");
+  Press(vk::F5);
+  EnvRecord old{};
+  SetEnvRecordDefaults(old);
+  WriteSjisField(old.VersionText, kNameWidth, "0.0.1.0");
+  ASSERT_TRUE(WriteEnvFile(base + "old/", old));
+  const std::vector<std::string> saved = FamilyBytes(base + "old/");
+
+  services.dialogs.AnswerYes();
+  Press(vk::F7);
+  EXPECT_EQ(LastMessage(), "読み込みが完了しました");
+  EXPECT_EQ(FamilyBytes(base + "old/"), saved);
+  EnvRecord loaded{};
+  EnvLoadResult result;
+  LoadEnv(folder.path(), loaded, result);
+  EXPECT_FALSE(result.VersionUpdated);  // the program folder's record is current
+}
+
+// The program folder, by any path, and a folder it lies in are never emptied.
+TEST_F(DataSetScreenTest, TheRunningDataSetCannotBeDeleted) {
+  const std::string live = folder.path() + "outer/live/";
+  fs::create_directories(live);
+  ASSERT_EQ(CopyDataSetTo(folder.path(), live), 11);
+  env.DataFolder = live;
+  fs::create_directory_symlink(folder.path() + "outer", folder.path() + "link");
+  OpenWith({});
+  struct Case {
+    std::string base, name;
+  };
+  for (const Case& c : {Case{folder.path() + "outer/", "live"}, Case{folder.path(), "outer"},
+                        Case{folder.path() + "link/", "live"}}) {
+    SCOPED_TRACE(c.base + c.name);
+    services.chosenFolder = c.base;
+    Press(vk::F3);
+    Select(c.name);
+    services.dialogs.AnswerYes();
+    Press(vk::F2);
+    EXPECT_EQ(screen.StatusText(), kRunningDataSet);
+    EXPECT_EQ(Contents(live), 11u);
+  }
+  EXPECT_TRUE(services.dialogs.Log().empty());  // refused before the question
+}
+
 TEST_F(DataSetScreenTest, DeleteAsksThenRemovesTheFolder) {
   OpenWith({"a", "b"});
   ASSERT_TRUE(WriteFileAtomic(base + "b/MRVQDAT.SCN", "x"));

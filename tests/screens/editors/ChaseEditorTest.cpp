@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "ChaseEditorFixture.h"
@@ -206,6 +207,54 @@ TEST_F(ChaseEditorTest, BlockCutAndPaste) {
   Key(vk::Escape);  // ends the selection, not the editor
   EXPECT_EQ(editor.BlockState(), 0);
   EXPECT_TRUE(editor.IsOpen());
+}
+
+// A selection belongs to its chase: once another chase is on screen, a cut finds no block
+// and the chase the selection was made in keeps its steps. A copied block stays pasteable.
+TEST_F(ChaseEditorTest, ChangingTheChaseCancelsASelection) {
+  const int s1 = kSlotOf1;
+  struct Path {
+    const char* what;
+    std::function<void()> toChase2;
+  };
+  const Path paths[] = {
+      {"F1", [&] {
+         services.dialogs.TypeLine("2");
+         Key(vk::F1);
+       }},
+      {"the chase list", [&] {
+         Key(vk::F3);
+         Key(vk::Down);
+         Key(vk::Return);
+       }},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.what);
+    SetSteps(0, {s1, s1 + 1, s1 + 2});
+    SetSteps(1, {s1 + 8});
+    editor.Open(&mainWindow, 0);
+    ShiftKey(vk::F5);
+    Key(vk::Down);
+    ASSERT_EQ(editor.BlockState(), 1);
+    path.toChase2();
+    ASSERT_EQ(editor.CurrentChase(), 1);
+    EXPECT_EQ(editor.BlockState(), 0);
+    screen.ShowStatus("");
+    ShiftKey(vk::F7);
+    EXPECT_EQ(screen.StatusText(), kNoBlock);
+    EXPECT_EQ(Steps(0), (std::vector<int>{s1, s1 + 1, s1 + 2}));
+    EXPECT_EQ(Steps(1), (std::vector<int>{s1 + 8}));
+    Key(vk::F12);
+  }
+
+  // Copied in chase 1, pasted into chase 2.
+  editor.Open(&mainWindow, 0);
+  ShiftKey(vk::F5);
+  ShiftKey(vk::F6);
+  services.dialogs.TypeLine("2");
+  Key(vk::F1);
+  ShiftKey(vk::F8);
+  EXPECT_EQ(Steps(1), (std::vector<int>{s1, s1 + 8}));
 }
 
 TEST_F(ChaseEditorTest, TheCursorShowsItsStepOnPartA) {

@@ -46,6 +46,32 @@ TEST_F(SceneEditorTest, TypedKeysMakeASceneWhoseRecordIsWrittenOnClose) {
   EXPECT_EQ(services.dialogs.Unanswered(), 0);
 }
 
+// A scene the cue editor made carries the one-byte mark "never named". The name input
+// starts empty on it, so the typed name replaces the mark instead of following it; an empty
+// answer keeps the scene unnamed.
+TEST_F(SceneEditorTest, NamingAnUneditedSceneReplacesItsMark) {
+  const int slot = MakeScene(5, "\x01");
+  Open(slot);
+  services.dialogs.TypeLine("");
+  Press(vk::F2);
+  EXPECT_EQ(services.dialogs.Log().back().request.text, "");
+  EXPECT_EQ(editor.Working().Name[0], kUneditedSceneMark);
+
+  services.dialogs.TypeLine("FRONT");
+  Press(vk::F2);
+  EXPECT_EQ(services.dialogs.Log().back().request.text, "");
+  Press(vk::F12);
+  const SceneRecord record = FileRecord(slot);
+  const char expected[kNameWidth] = "FRONT";
+  EXPECT_EQ(std::memcmp(record.Name, expected, kNameWidth), 0);
+
+  // A named scene offers its name for editing.
+  Open(slot);
+  services.dialogs.TypeLine("FRONT 2");
+  Press(vk::F2);
+  EXPECT_EQ(services.dialogs.Log().back().request.text, "FRONT");
+}
+
 TEST_F(SceneEditorTest, LevelKeysNeedAChosenScene) {
   Open();
   Press('F');

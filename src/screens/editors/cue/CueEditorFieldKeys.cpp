@@ -193,7 +193,9 @@ bool CueEditor::FunctionOnField(const CueFieldPlace& place, int key) {
           const int slot = ParamI16(p + 6 + 2 * place.item);
           links_->OpenSceneEditor(&window_, slot >= 0 && slot < kSceneSlots ? slot : -1);
         } else {
-          links_->OpenChaseEditor(&window_, std::clamp<int>(ParamI16(p + 6), 0, kChases - 1));
+          // A line without a chase opens the editor with none chosen, never on chase 1.
+          const int chase = ParamI16(p + 6);
+          links_->OpenChaseEditor(&window_, chase >= 0 && chase < kChases ? chase : -1);
         }
       }
       break;
@@ -398,7 +400,7 @@ bool CueEditor::SceneEntry(const CueFieldPlace& place, int key) {
       // The mark of a scene made here and never edited.
       if (slot >= 0) {
         std::memset(ctx_.data.Scenes.Slots[slot].Name, 0, kNameWidth);
-        ctx_.data.Scenes.Slots[slot].Name[0] = '\x01';
+        ctx_.data.Scenes.Slots[slot].Name[0] = kUneditedSceneMark;
       }
     });
     if (slot < 0) {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "screens/editors/cue/CueEditor.h"
 #include "screens/editors/cue/CueEditorTexts.h"
 #include "screens/editors/cue/CueProgramEdits.h"
 #include "screens/editors/cue/CueRowText.h"
 #include "showdata/DataSetFiles.h"
+#include "showdata/datasets/DataSetFolders.h"
 #include "util/ShiftJis.h"
 #include "util/TextFormat.h"
 
@@ -21,25 +21,6 @@ namespace {
 uint32_t Tenths(double value) { return static_cast<uint32_t>(std::floor(value * 10.0 + 1e-6)); }
 
 bool IsPeriodKey(int key) { return key == vk::Decimal || key == 0xBE; }
-
-// The folder a data-set selector returned, accepted only as a folder below the DATA folder
-// of this data set (links and '..' resolved); empty when it is anything else.
-std::string DataSetCueFile(const std::string& dataFolder, const std::string& chosen) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path base = fs::weakly_canonical(fs::path(dataFolder) / "DATA", ec);
-  if (ec) return {};
-  const fs::path folder = fs::weakly_canonical(fs::path(chosen), ec);
-  if (ec || !fs::is_directory(folder, ec)) return {};
-  auto inside = [&](const fs::path& p) {
-    const std::string prefix = base.string() + "/";
-    return p.string().size() > prefix.size() && p.string().compare(0, prefix.size(), prefix) == 0;
-  };
-  if (!inside(folder)) return {};
-  const fs::path file = fs::weakly_canonical(folder / "MRVQDAT.CUE", ec);
-  if (ec || !inside(file)) return {};
-  return file.string();
-}
 
 }  // namespace
 
@@ -315,7 +296,8 @@ void CueEditor::FinishDiskRead() {
   if (!links_) return;
   const std::string chosen = links_->SelectedDataSetFolder();
   if (chosen.empty()) return;
-  const std::string file = DataSetCueFile(ctx_.env.DataFolder, chosen);
+  // Any set the selector lists is read, by its plain name and never through a link.
+  const std::string file = SavedDataSetFile(chosen, DataFile::Cue);
   LineInputRequest request;
   request.prompt = kCuePromptRead;
   request.column = window_.x1 + 2;

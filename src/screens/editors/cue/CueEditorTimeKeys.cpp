@@ -86,6 +86,12 @@ void CueEditor::TimeEntry(int key) {
   const int i = CursorLine();
   Edit([&] {
     CueLine& line = Line(i);
+    // A time typed on the row after the last line appends a blank line that keeps it; the
+    // parts not typed come from where the line before it starts, as for any appended line.
+    if (line.Type == CueTypeEmpty) {
+      line.StartTime = i > 0 ? Line(i - 1).StartTime : 0;
+      SetCueType(line, CueTypeBlank);
+    }
     const uint32_t t = line.StartTime;
     uint32_t h = t / 360000, m = t / 6000 % 60, s = t / 100 % 60, cs = t % 100;
     switch (field) {

@@ -243,11 +243,11 @@ CueTimeImport ParseCueTimeList(std::string_view text, int maxLines) {
     pos = end + 1;
     int h = 0, m = 0, s = 0, f = 0;
     if (!TwoDigits(line, 0, h) || !TwoDigits(line, 3, m) || !TwoDigits(line, 6, s) ||
-        !TwoDigits(line, 9, f)) {
+        !TwoDigits(line, 9, f) || h >= 24 || m >= 60 || s >= 60 || f >= kCueImportFrameRate) {
       result.badLine = true;
       break;
     }
-    result.times.push_back(static_cast<uint32_t>(h * 360000 + m * 6000 + s * 100 + f * 100 / 30));
+    result.times.push_back(static_cast<uint32_t>(h * 360000 + m * 6000 + s * 100 + f * 100 / kCueImportFrameRate));
   }
   return result;
 }

@@ -66,7 +66,9 @@ bool ShiftCueTimesLater(ShowData& data, int program, int from, uint32_t shift);
 bool ShiftCueTimesEarlier(ShowData& data, int program, int from, uint32_t shift);
 
 // A time-list text: line k gives the start time of program line k. Characters 1-2 are
-// hours, 4-5 minutes, 7-8 seconds, 10-11 frames (always at 30 per second).
+// hours, 4-5 minutes, 7-8 seconds, 10-11 frames (always at 30 per second). A line that is
+// no time of day (hours from 24, minutes or seconds from 60, frames from 30) is a bad line.
+constexpr int kCueImportFrameRate = 30;
 struct CueTimeImport {
   std::vector<uint32_t> times;  // the lines read, in order
   bool badLine = false;         // reading stopped at a line that is no time

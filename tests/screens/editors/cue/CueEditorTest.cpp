@@ -104,6 +104,28 @@ TEST_F(CueEditorTest, ChaseLineKeys) {
   EXPECT_EQ(editor.CursorField(), 9);
 }
 
+// F8 opens the chase editor on the line's chase; a line without one opens it with none
+// chosen, so that no step goes into a chase the line never named.
+TEST_F(CueEditorTest, ChaseEditorOpensOnTheLinesChaseOrOnNone) {
+  Lines({10, 20});
+  data->Chases.Records[6].StepCount = 1;
+  Open();
+  At(0, 5);
+  Key(vk::F2);  // line 0: a chase line without a chase
+  At(1, 5);
+  Key(vk::F2);
+  Ask().TypeLine("7");
+  At(1, 9);
+  Key('7');
+  ASSERT_EQ(ParamI16(L(1).Param + 6), 6);
+  for (int line : {0, 1}) {
+    At(line, 9);
+    Key(vk::F8);
+    ChildClosed();
+  }
+  EXPECT_EQ(links.calls, (std::vector<std::string>{"chase-editor -1", "chase-editor 6"}));
+}
+
 TEST_F(CueEditorTest, OtherTypesComeFromTheMenuAndTheirFieldsFromKeys) {
   Lines({10, 20});
   editor.SetLastOpenPort([] { return 2; });
@@ -334,6 +356,26 @@ TEST_F(CueEditorTest, TimeFields) {
   EXPECT_EQ(screen.Cell(kListLeft + 7, kFirstRow + 2).fg, screen.ColorOf(color::PureRed));
 }
 
+// A time typed on the row after the last line makes that row a line with this time: a type
+// given to it afterwards keeps the time instead of taking the previous line's.
+TEST_F(CueEditorTest, ATimeTypedOnTheEndRowIsKept) {
+  Lines({10, 20});  // at 0 s and 1 s
+  L(2).Type = CueTypeEmpty;
+  Open();
+  ASSERT_EQ(editor.List().totalRows, 3);
+  At(2, 3);
+  Ask().TypeLine("30");
+  Key('3');  // seconds
+  EXPECT_EQ(PackedCopy(L(2).Type), CueTypeBlank);
+  EXPECT_EQ(PackedCopy(L(2).StartTime), 3000u);
+  EXPECT_EQ(editor.List().totalRows, 4);
+  At(2, 5);
+  Key(vk::F4);  // a comment
+  EXPECT_EQ(PackedCopy(L(2).Type), CueTypeComment);
+  EXPECT_EQ(PackedCopy(L(2).StartTime), 3000u);
+  EXPECT_EQ(RowText(2, 7, 8), "00:00:30");
+}
+
 TEST_F(CueEditorTest, TimeListImport) {
   Lines({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
   Open();
@@ -473,12 +515,25 @@ TEST_F(CueEditorTest, DiskReadTakesOneProgramOfAnotherDataSet) {
   const auto files = std::distance(fs::directory_iterator(other), fs::directory_iterator{});
   EXPECT_EQ(files, 1);  // nothing was written there
 
-  // A folder outside the data sets is not read, even when it holds a CUE file.
-  data->ClearCueProgram(0);
+  // Any folder the selector lists is read, under DATA or under another base folder.
   const std::string outside = folder.Path("ELSEWHERE/");
   fs::create_directories(outside);
   ASSERT_TRUE(SaveCues(outside, *otherData));
-  for (const std::string& bad : {outside, folder.Path("DATA/SHOW2/../../ELSEWHERE/")}) {
+  Lines({10, 20});
+  links.folder = outside;
+  Key(vk::F4, shift::Shift);
+  Ask().TypeLine("2");
+  ChildClosed();
+  EXPECT_EQ(Status(), "読み込み完了");
+  EXPECT_EQ(data->CueProgramSize(0), 4);
+
+  // Never through a link, of the folder or of the file, nor a name that is no plain name.
+  fs::create_directory_symlink(outside, folder.Path("LINKED"));
+  fs::create_directories(folder.Path("FILELINK"));
+  fs::create_symlink(outside + "MRVQDAT.CUE", folder.Path("FILELINK/MRVQDAT.CUE"));
+  for (const std::string& bad : {folder.Path("LINKED/"), folder.Path("FILELINK/"),
+                                 folder.Path("DATA/SHOW2/."), folder.Path("NONE/")}) {
+    data->ClearCueProgram(0);
     Lines({10, 20});
     links.folder = bad;
     Key(vk::F4, shift::Shift);

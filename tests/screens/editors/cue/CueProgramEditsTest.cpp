@@ -197,6 +197,25 @@ TEST_F(CueProgramEditsTest, TimeListImport) {
   EXPECT_EQ(PackedCopy(L(3).StartTime), 300u);  // beyond the text: untouched
 }
 
+// A field beyond its range stops the import at that line, as a field that is no number does.
+TEST_F(CueProgramEditsTest, TimeListImportStopsAtAFieldOutOfRange) {
+  struct Case {
+    const char* line;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"23:59:59:29", true}, {"24:00:00:00", false}, {"00:60:00:00", false},
+      {"00:00:60:00", false}, {"00:00:00:30", false}, {"99:99:99:99", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CueTimeImport import = ParseCueTimeList("00:00:01:00\n" + std::string(c.line) + "\n00:00:03:00\n", 9999);
+    EXPECT_EQ(import.badLine, !c.ok);
+    EXPECT_EQ(import.times.size(), c.ok ? 3u : 1u);
+  }
+  EXPECT_EQ(ParseCueTimeList("23:59:59:29", 9999).times, (std::vector<uint32_t>{kCueDayLimit - 4}));
+}
+
 TEST_F(CueProgramEditsTest, HexByteLists) {
   struct Case {
     const char* text;
