@@ -159,7 +159,7 @@ int Run(int seconds) {
     MainThreadQueue queue;
     NoScreen screen;
     OscCommands commands(OscCommandTargets{*data, engine, runner, mailbox, env}, queue, screen);
-    OscListener listener([&](const uint8_t* b, size_t n) { commands.OscServerUDPRead(b, n); });
+    OscListener listener([&](const uint8_t* b, size_t n) { return commands.OscServerUDPRead(b, n); });
     OscListenerSettings settings;
     settings.Port = 0;
     settings.BindAddress = "127.0.0.1";

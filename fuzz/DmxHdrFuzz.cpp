@@ -20,15 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = folder.Path("FUZZ.DAT");
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  uint32_t now = 0;
-  DmxRecorder recorder(20, [&now] { return now; });
+  DmxRecorder recorder;
   recorder.SetRepeatCount(size > 512 ? data[512] % 4 : 1);
   uint8_t out[512];
   if (recorder.StartPlayback(path)) {
-    for (int i = 0; i < 64 && recorder.Playing(); ++i) {
-      now += 20u * (1u + (i % 3 == 2 ? 2u : 0u));
-      recorder.RecorderStep(out);
-    }
+    for (int i = 0; i < 64 && recorder.Playing(); ++i) recorder.RecorderStep(i % 3 == 2 ? 3 : 1, out);
   }
   recorder.CloseRecorder();
   return 0;

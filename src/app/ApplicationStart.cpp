@@ -266,7 +266,7 @@ void Application::StartArtnet() {
   artnet_ = std::make_unique<TArtnetThread>(settings, artnetSocket_, artnetClock_,
                                             ReadHostAddresses());
   artnet_->SetNodeNames(kProductName, kProductName);
-  artnet_->SetOnFrame([this](uint8_t* out) { engine_->EngineFrame(out); });
+  artnet_->SetOnFrame([this](uint8_t* out) { engine_->EngineFrame(out, artnet_->FrameNumber()); });
   artnet_->SetOnInput([this](const uint8_t* in) {
     engine_->TakeInput(in);
     engine_->SetInputReceived(artnet_->InReceived(0));

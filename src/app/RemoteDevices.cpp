@@ -26,11 +26,15 @@ void RemoteDevices::Open(const RemoteTargets& targets) {
       OscCommandTargets{targets.data, targets.engine, targets.runner, targets.mailbox, env_},
       queue_, *oscSteps_);
   osc_ = std::make_unique<OscListener>(
-      [this](const uint8_t* bytes, std::size_t length) { oscCommands_->OscServerUDPRead(bytes, length); });
+      [this](const uint8_t* bytes, std::size_t length) {
+        return oscCommands_->OscServerUDPRead(bytes, length);
+      },
+      [this](const std::string& line) { queue_.Post([this, line] { host_.Report(line); }); });
 
   env_.ReloadHooks.SetOscDefaultPort = [this](int port) {
     oscPort_ = port;
-    if (osc_->Active()) StartOscListener();
+    // Also when the last start failed (its port was taken): the new port may be free.
+    if (oscWanted_) StartOscListener();
   };
   env_.ReloadHooks.ReopenMidiOutput = [this](int index) { ReopenMidiOutput(index); };
   env_.ReloadHooks.ReopenMidiInput = [this](int index) { ReopenMidiInput(index); };
@@ -38,6 +42,7 @@ void RemoteDevices::Open(const RemoteTargets& targets) {
 
 void RemoteDevices::StartOscListener() {
   if (!osc_) return;
+  oscWanted_ = true;
   OscListenerSettings settings;
   settings.Port = oscPort_;
   settings.BindAddress = env_.ProgramIni.ReadString(kOscSection, kOscBindAddressKey, "0.0.0.0");
@@ -51,6 +56,7 @@ void RemoteDevices::StartOscListener() {
 }
 
 void RemoteDevices::Close() {
+  oscWanted_ = false;
   if (osc_) osc_->Stop();
   midi_.CloseMidiOut();
   midi_.CloseMidiIn();

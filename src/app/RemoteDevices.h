@@ -74,6 +74,7 @@ class RemoteDevices {
   std::unique_ptr<OscListener> osc_;
   std::unique_ptr<RemoteTargets> targets_;
   int oscPort_ = kDefaultOscLocalPort;
+  bool oscWanted_ = false;  // between the start of the listener and the close
   std::vector<MidiInputMessage> input_;
 };
 

@@ -312,11 +312,11 @@ bool Composition::ComposeFrame(uint8_t* out, int elapsedTicks) {
       if (p.Running == 0 && p.PartFadeCountdown == 0) p.Chase = -1;
     }
   }
-  FinishFrame(out);
+  FinishFrame(out, elapsedTicks);
   return true;
 }
 
-void Composition::FinishFrame(uint8_t* out) {
+void Composition::FinishFrame(uint8_t* out, int elapsedTicks) {
   merge_.fill(0);
   for (ScenePart& p : scenes_) {
     ComposeScenePart(p);
@@ -341,7 +341,7 @@ void Composition::FinishFrame(uint8_t* out) {
     }
   }
   if (recorder_ != nullptr) {
-    recorder_->RecorderStep(recorderFrame_.data());
+    recorder_->RecorderStep(elapsedTicks, recorderFrame_.data());
     RaiseLevels(output_.data(), recorderFrame_.data());
   }
   LowerLevels(output_.data(), data_.Attributes.Limit);

@@ -160,7 +160,7 @@ class Composition {
   void ComposeScenePart(ScenePart& part);
   void ComposeChasePart(ChasePart& part);
   void MergeIntoControl(const LevelFrame& partLevels);
-  void FinishFrame(uint8_t* out);
+  void FinishFrame(uint8_t* out, int elapsedTicks);
   bool ChaseDriven(const ChasePart& part) const;
   void CopySceneLevels(int slot, LevelFrame& into) const;
   bool IsScene(int slot) const { return slot >= 0 && slot < kSceneSlots; }

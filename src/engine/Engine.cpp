@@ -100,7 +100,18 @@ int Engine::ElapsedTicks() {
   return static_cast<int>(elapsed);
 }
 
-void Engine::EngineFrame(uint8_t* out) {
+int Engine::ElapsedFrames(int64_t frame) {
+  if (frame <= lastTick_) return 0;
+  const int64_t elapsed = frame - lastTick_;
+  lastTick_ = frame;
+  return static_cast<int>(elapsed);
+}
+
+void Engine::EngineFrame(uint8_t* out) { Cycle(out, std::nullopt); }
+
+void Engine::EngineFrame(uint8_t* out, int64_t frame) { Cycle(out, frame); }
+
+void Engine::Cycle(uint8_t* out, std::optional<int64_t> frame) {
   std::lock_guard<std::mutex> lock(mutex_);
   ++cycle_.Count;
 
@@ -123,7 +134,7 @@ void Engine::EngineFrame(uint8_t* out) {
 
   if (steps_.Sound != nullptr) steps_.Sound->ServiceSound(cycle_);
 
-  const int elapsed = ElapsedTicks();
+  const int elapsed = frame ? ElapsedFrames(*frame) : ElapsedTicks();
   if (steps_.Runner != nullptr && steps_.Runner->ProgramRunning()) {
     steps_.Runner->AddElapsedTicks(elapsed);
   }

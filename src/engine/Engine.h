@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "engine/Composition.h"
 #include "engine/CueActionPort.h"
@@ -40,8 +41,14 @@ class Engine {
   int64_t StartTicks();
 
   // --- the Art-Net thread ---
-  // One engine cycle; writes the 512 bytes of out when a frame is composed.
+  // One engine cycle; writes the 512 bytes of out when a frame is composed. It covers the
+  // ticks of the engine clock since the previous cycle.
   void EngineFrame(uint8_t* out);
+  // The cycle of frame `frame` of the frame loop, whose grid starts at the tick 0 that
+  // StartTicks() returned (frame k is due at tick k): it covers the frames since the previous
+  // cycle. So a frame the loop makes up after a stall composes a tick of its own, and the
+  // recorder records and plays one frame in it, instead of repeating the late frame.
+  void EngineFrame(uint8_t* out, int64_t frame);
   // The 512 levels received on the input port.
   void TakeInput(const uint8_t* levels);
 
@@ -100,6 +107,9 @@ class Engine {
  private:
   WallTime ReadWallTime();
   int ElapsedTicks();
+  int ElapsedFrames(int64_t frame);
+  // The cycle of EngineFrame: over the frames up to `frame`, else over the clock's ticks.
+  void Cycle(uint8_t* out, std::optional<int64_t> frame);
 
   std::mutex mutex_;
   EngineMailbox& mailbox_;

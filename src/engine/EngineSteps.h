@@ -64,9 +64,10 @@ class SoundService {
 class Recorder {
  public:
   virtual ~Recorder() = default;
-  // One frame period of recording or playback; writes the frame for the output into
-  // out (512 levels).
-  virtual void RecorderStep(uint8_t* out) = 0;
+  // Recording or playback over `frames` engine frames (the ticks of the composed frame: one
+  // for every frame of the frame loop, made-up frames included); writes the frame for the
+  // output into out (512 levels).
+  virtual void RecorderStep(int frames, uint8_t* out) = 0;
   // The 512 levels just received on the input port.
   virtual void FeedRecorderInput(const uint8_t* levels) = 0;
 };

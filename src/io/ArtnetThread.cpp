@@ -140,6 +140,7 @@ bool TArtnetThread::BeginLoop(std::optional<TimePoint> gridOrigin) {
   OpenSocket();
   const TimePoint now = clock_.Now();
   nextFrame_ = gridOrigin.value_or(now) + std::chrono::milliseconds(FramePeriodMs);
+  nextFrameNumber_ = 1;
   lastPoll_ = now;
   frameCount_ = 0;
   if (!socketReady_) return false;
@@ -174,15 +175,19 @@ void TArtnetThread::LoopOnce() {
 void TArtnetThread::AdvanceGrid(TimePoint now) {
   const auto period = std::chrono::milliseconds(FramePeriodMs);
   nextFrame_ += period;
+  ++nextFrameNumber_;
   const auto behind = now - nextFrame_;
   if (behind < kCatchUpFrames * period) return;
   // A stall: the frames it missed are not sent in a burst; the grid goes on from its first
   // point after now, so it stays in step with the engine's ticks.
-  nextFrame_ += (behind / period + 1) * period;
+  const auto dropped = behind / period + 1;
+  nextFrame_ += dropped * period;
+  nextFrameNumber_ += dropped;
 }
 
 void TArtnetThread::RunFrame() {
   ++frameCount_;
+  frameNumber_ = nextFrameNumber_;
   const bool refresh = frameCount_ % (RefreshPeriodMs / FramePeriodMs) == 0;
   if (onFrame_) onFrame_(outData_.data());
   if (socketReady_) {

@@ -101,6 +101,10 @@ class TArtnetThread {
   // Set both before Start(); they run on the node's thread.
   void SetOnFrame(FrameCallback callback) { onFrame_ = std::move(callback); }
   void SetOnInput(InputCallback callback) { onInput_ = std::move(callback); }
+  // Inside OnFrame: the number of the grid point whose frame is being composed (1 for the
+  // one due a period after the grid's origin). Frames made up after a stall have their own
+  // numbers; the frames dropped after a long stall are counted too (the number jumps).
+  int64_t FrameNumber() const { return frameNumber_; }
 
   // Opens the socket and runs the loop on the node's own thread, frames due 20 ms after
   // `gridOrigin` (default: now) and every 20 ms from there. The loop runs even when the
@@ -216,6 +220,8 @@ class TArtnetThread {
   std::array<int32_t, kMaxPorts> inTimeout_{};
   std::array<uint8_t, kReceiveBufferSize> receiveBuffer_{};
   TimePoint nextFrame_{};  // the grid point of the next frame
+  int64_t nextFrameNumber_ = 1;  // its number
+  int64_t frameNumber_ = 0;      // the number of the frame being composed
   TimePoint lastPoll_{};
   uint32_t frameCount_ = 0;
 

@@ -137,6 +137,11 @@ TEST_F(OscPeer, EveryCommandReachesTheOutput) {
   Levels("ffff01140a14");
   Command({"/morvath/blackout"}, "OSC: blackout ");
   Levels("000000000000");
+  // A double and a 64-bit integer before the integers are stepped over by their sizes.
+  Command({"/morvath/out", "dhii", "1.5", "4294967298", "2", "99"}, "OSC: out 2  99");
+  Levels("0063");
+  Command({"/morvath/blackout"}, "OSC: blackout ");
+  Levels("000000000000");
 
   // A trigger run opens on cue 1 of program 2; the second
   // trg finds it started, moves it to cue 3 and steps it.

@@ -35,8 +35,9 @@ class ScriptedRandom : public ChaseRandomSource {
 // Plays a fixed frame and records what the composition handed it.
 class FakeRecorder : public Recorder {
  public:
-  void RecorderStep(uint8_t* out) override {
+  void RecorderStep(int frames, uint8_t* out) override {
     ++steps;
+    lastFrames = frames;
     std::memcpy(out, playback, kChannels);
   }
   void FeedRecorderInput(const uint8_t* levels) override {
@@ -46,6 +47,7 @@ class FakeRecorder : public Recorder {
   uint8_t playback[kChannels] = {};
   uint8_t lastInput[kChannels] = {};
   int steps = 0;
+  int lastFrames = 0;
   int feeds = 0;
 };
 

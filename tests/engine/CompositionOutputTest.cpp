@@ -77,6 +77,7 @@ TEST_F(OutputTest, RecorderStepsOncePerComposedFrameAndMergesByOutputChannel) {
   recorder.playback[9] = 60;
   Frame(4);
   EXPECT_EQ(recorder.steps, 1);
+  EXPECT_EQ(recorder.lastFrames, 4) << "the recorder covers the frame's ticks";
   EXPECT_EQ(out[9], 60);
   EXPECT_EQ(comp.RecorderLevels()[9], 60);
   comp.OutputHold = true;

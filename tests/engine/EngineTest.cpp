@@ -44,7 +44,10 @@ class StepLog : public TimecodeService,
     elapsed += ticks;
   }
   void ServiceSound(const EngineCycle&) override { log.push_back("sound"); }
-  void RecorderStep(uint8_t*) override { log.push_back("compose"); }
+  void RecorderStep(int frames, uint8_t*) override {
+    log.push_back("compose");
+    recorded += frames;
+  }
   void FeedRecorderInput(const uint8_t*) override { log.push_back("feed"); }
   void FireCue(int program, int line) override {
     log.push_back("cue " + std::to_string(program) + "/" + std::to_string(line));
@@ -56,6 +59,7 @@ class StepLog : public TimecodeService,
   EngineCycle seen;
   bool running = true;
   int elapsed = 0;
+  int recorded = 0;
 };
 
 class EngineTest : public ::testing::Test {
@@ -133,6 +137,27 @@ TEST_F(EngineTest, ElapsedTicksComeFromTheMonotonicClock) {
   engine.StartTicks();
   Cycle();
   EXPECT_EQ(steps.elapsed, 5);
+}
+
+// The frame loop's frames after a 45 ms stall: the late frame and the two made up right
+// after it each compose one tick, whatever the clock says; a frame number seen before
+// composes nothing, and a jump (frames the loop dropped) covers them all.
+TEST_F(EngineTest, FramesOfTheLoopEachComposeTheirOwnTicks) {
+  PlugAll();
+  clock.monotonicMs += 65;
+  for (int64_t frame : {1, 2, 3}) {
+    steps.log.clear();
+    engine.EngineFrame(out, frame);
+    EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "compose"), 1) << frame;
+  }
+  EXPECT_EQ(steps.elapsed, 3);
+  EXPECT_EQ(steps.recorded, 3);
+  engine.EngineFrame(out, 3);
+  EXPECT_EQ(steps.recorded, 3);
+  clock.monotonicMs += 200;
+  engine.EngineFrame(out, 13);
+  EXPECT_EQ(steps.elapsed, 13);
+  EXPECT_EQ(steps.recorded, 13);
 }
 
 TEST_F(EngineTest, ComposesWithEveryStepAbsent) {

@@ -79,6 +79,7 @@ class ArtnetLoop : public ::testing::Test {
   std::unique_ptr<TArtnetThread> node;
   std::vector<uint8_t> lastInput = std::vector<uint8_t>(TArtnetThread::kAreaSize, 0xEE);
   int frames = 0;
+  int64_t frameNumber = 0;  // the node's number of the last frame
   int inputs = 0;
   // What OnFrame writes into output universe 0 on each frame.
   std::vector<uint8_t> levels = std::vector<uint8_t>(512, 0);
@@ -89,6 +90,7 @@ class ArtnetLoop : public ::testing::Test {
     node->SetInEnabled(0, true);
     node->SetOnFrame([this](uint8_t* out) {
       ++frames;
+      frameNumber = node->FrameNumber();
       std::memcpy(out, levels.data(), levels.size());
     });
     node->SetOnInput([this](const uint8_t* in) {
@@ -318,15 +320,23 @@ TEST_F(ArtnetLoop, LateWakeUpsNeverAddUpAndOnlyALongStallDropsFrames) {
   }
   RunMs(60000 % 7);
   EXPECT_EQ(frames, 3000);
+  EXPECT_EQ(frameNumber, 3000);
 
-  // A stall of 70 ms (three frames missed): they follow at once, the grid is kept.
+  // A stall of 70 ms (three frames missed): they follow at once, each with its own number,
+  // and the grid is kept.
   clock.Advance(milliseconds(70));
-  for (int pass = 0; pass < 6; ++pass) node->LoopOnce();
-  EXPECT_EQ(frames, 3003);
+  std::vector<int64_t> numbers;
+  for (int pass = 0; pass < 6; ++pass) {
+    const int before = frames;
+    node->LoopOnce();
+    if (frames > before) numbers.push_back(frameNumber);
+  }
+  EXPECT_EQ(numbers, (std::vector<int64_t>{3001, 3002, 3003}));
   RunMs(9);  // 60079
   EXPECT_EQ(frames, 3003);
   RunMs(1);  // 60080
   EXPECT_EQ(frames, 3004);
+  EXPECT_EQ(frameNumber, 3004);
 
   // A stall of 510 ms: one frame, no burst of the 24 missed ones; the next frame comes on
   // the grid point after the stall.
@@ -337,6 +347,7 @@ TEST_F(ArtnetLoop, LateWakeUpsNeverAddUpAndOnlyALongStallDropsFrames) {
   EXPECT_EQ(frames, 3005);
   RunMs(1);  // 60600
   EXPECT_EQ(frames, 3006);
+  EXPECT_EQ(frameNumber, 3030) << "the dropped frames are counted";
 }
 
 // An engine whose program is always running, counting the ticks each frame carries.

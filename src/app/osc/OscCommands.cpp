@@ -80,12 +80,12 @@ bool WriteLevel(Composition& parts, int channel, int32_t level) {
 
 }  // namespace
 
-void OscCommands::OscServerUDPRead(const uint8_t* bytes, std::size_t length) {
-  if (!message_.OscParse(bytes, length)) return;
+std::string OscCommands::OscServerUDPRead(const uint8_t* bytes, std::size_t length) {
+  if (!message_.OscParse(bytes, length)) return message_.ErrorText();
   const std::string& address = message_.Address();
   if (address.size() < kPrefixLength ||
       !EqualsNoCase(std::string_view(address).substr(0, kPrefixLength), "/morvath/"))
-    return;
+    return {};
   const std::string rest = address.substr(kPrefixLength);
   std::string echo = "OSC: " + Printable(rest) + " ";
 
@@ -112,6 +112,7 @@ void OscCommands::OscServerUDPRead(const uint8_t* bytes, std::size_t length) {
 
   if (error) echo += std::string(" ERR:") + error;
   queue_.Post([this, echo = std::move(echo)] { steps_.ShowEcho(echo); });
+  return {};
 }
 
 const char* OscCommands::Scene(const std::string& partText, std::string& echo) {

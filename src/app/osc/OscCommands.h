@@ -55,8 +55,9 @@ class OscCommands {
       : t_(targets), queue_(queue), steps_(steps) {}
 
   // One datagram: parse, perform, queue the echo line. A datagram that does not parse or is
-  // not addressed to this system changes nothing and shows nothing.
-  void OscServerUDPRead(const uint8_t* bytes, std::size_t length);
+  // not addressed to this system changes nothing and shows nothing. Returns "" when the
+  // datagram read as a message, else why it did not (for the listener's count and log).
+  std::string OscServerUDPRead(const uint8_t* bytes, std::size_t length);
 
   // The parsed message of the last datagram.
   const OscMessage& Message() const { return message_; }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -50,6 +51,7 @@ bool OscListener::Start(const OscListenerSettings& settings, const HostAddressTa
   boundPort_ = ntohs(addr.sin_port);
   received_.store(0, std::memory_order_relaxed);
   dropped_.store(0, std::memory_order_relaxed);
+  unreadable_.store(0, std::memory_order_relaxed);
   wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_ < 0) return Fail(std::string("OSC: eventfd: ") + std::strerror(errno));
   thread_ = std::thread([this, s = *senders] { Run(s); });
@@ -67,7 +69,15 @@ void OscListener::Stop() {
   socket_ = wake_ = -1;
 }
 
+void OscListener::Tell(SenderNotices& notices, uint32_t sender, const std::string& what,
+                       uint64_t count) {
+  if (!notice_ || !notices.Due(sender, SenderNotices::Clock::now())) return;
+  notice_("OSC: datagram from " + FormatIpv4(sender) + " " + what + " (" + std::to_string(count) +
+          " so far; this sender is logged once an hour)");
+}
+
 void OscListener::Run(SenderNetworks senders) {
+  ::pthread_setname_np(::pthread_self(), "qzt-osc");
   // Below the frame loop: a flood of datagrams must not take the CPU the 20 ms cycle needs.
   const int tid = static_cast<int>(::gettid());
   errno = 0;
@@ -75,6 +85,8 @@ void OscListener::Run(SenderNetworks senders) {
   if (errno == 0) ::setpriority(PRIO_PROCESS, tid, std::min(nice + 5, 19));
   // One byte more than a datagram may have, so that an oversized one is seen as such.
   uint8_t buffer[kOscMaxDatagram + 1];
+  SenderNotices refusedSenders;
+  SenderNotices unreadableSenders;
   for (;;) {
     pollfd fds[2] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
@@ -88,12 +100,18 @@ void OscListener::Run(SenderNetworks senders) {
     ssize_t n = ::recvfrom(socket_, buffer, sizeof buffer, MSG_DONTWAIT,
                            reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n < 0) continue;
-    if (from.sin_family != AF_INET || !senders.Accepts(ntohl(from.sin_addr.s_addr))) {
-      dropped_.fetch_add(1, std::memory_order_relaxed);
+    const uint32_t sender = ntohl(from.sin_addr.s_addr);
+    if (from.sin_family != AF_INET || !senders.Accepts(sender)) {
+      const uint64_t dropped = dropped_.fetch_add(1, std::memory_order_relaxed) + 1;
+      Tell(refusedSenders, sender, "dropped: the sender is outside [OSC] Senders", dropped);
       continue;
     }
     received_.fetch_add(1, std::memory_order_relaxed);
-    handler_(buffer, static_cast<std::size_t>(n));
+    const std::string why = handler_(buffer, static_cast<std::size_t>(n));
+    if (!why.empty()) {
+      const uint64_t unreadable = unreadable_.fetch_add(1, std::memory_order_relaxed) + 1;
+      Tell(unreadableSenders, sender, "does not read: " + why, unreadable);
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The UDP listener of the remote commands: its own thread receives datagrams on the
-// configured address and port and hands each one, whole, to the handler on that thread.
-// Datagrams from senders outside the allowed networks are dropped and counted.
+// The UDP listener of the remote commands: its own thread ("qzt-osc") receives datagrams on
+// the configured address and port and hands each one, whole, to the handler on that thread.
+// Datagrams from senders outside the allowed networks are dropped and counted, and so are
+// those the handler cannot read; both are told to the notice sink, once per sender address
+// and hour, so that the log says why a console gets no answer.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "io/ArtnetAddresses.h"
+#include "io/osc/SenderNotices.h"
 
 namespace qzt {
 
@@ -23,9 +26,13 @@ struct OscListenerSettings {
 
 class OscListener {
  public:
-  using Handler = std::function<void(const uint8_t* bytes, std::size_t length)>;
+  // Returns "" when the datagram read as a message (whatever it then did), else why not.
+  using Handler = std::function<std::string(const uint8_t* bytes, std::size_t length)>;
+  // One line for the log; called on the listener's thread.
+  using Notice = std::function<void(const std::string& line)>;
 
-  explicit OscListener(Handler handler) : handler_(std::move(handler)) {}
+  explicit OscListener(Handler handler, Notice notice = {})
+      : handler_(std::move(handler)), notice_(std::move(notice)) {}
   ~OscListener() { Stop(); }
   OscListener(const OscListener&) = delete;
   OscListener& operator=(const OscListener&) = delete;
@@ -39,15 +46,19 @@ class OscListener {
   bool Active() const { return thread_.joinable(); }
   int BoundPort() const { return boundPort_; }
   const std::string& LastError() const { return lastError_; }
-  // Datagrams taken and dropped since the last Start.
+  // Datagrams taken and dropped since the last Start; Unreadable counts the taken ones the
+  // handler could not read.
   uint64_t Received() const { return received_.load(std::memory_order_relaxed); }
   uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+  uint64_t Unreadable() const { return unreadable_.load(std::memory_order_relaxed); }
 
  private:
   bool Fail(const std::string& text);
   void Run(SenderNetworks senders);
+  void Tell(SenderNotices& notices, uint32_t sender, const std::string& what, uint64_t count);
 
   Handler handler_;
+  Notice notice_;
   std::thread thread_;
   int socket_ = -1;
   int wake_ = -1;  // eventfd: Stop wakes the thread through it
@@ -55,6 +66,7 @@ class OscListener {
   std::string lastError_;
   std::atomic<uint64_t> received_{0};
   std::atomic<uint64_t> dropped_{0};
+  std::atomic<uint64_t> unreadable_{0};
 };
 
 }  // namespace qzt

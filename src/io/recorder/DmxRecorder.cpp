@@ -5,17 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace qzt {
 namespace {
-
-uint32_t SteadyMs() {
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
 
 bool WriteAllAt(int fd, const uint8_t* bytes, std::size_t length, off_t offset) {
   while (length > 0) {
@@ -43,14 +36,7 @@ std::size_t ReadAt(int fd, uint8_t* bytes, std::size_t length, off_t offset) {
 
 }  // namespace
 
-DmxRecorder::DmxRecorder(int periodMs, MsClock clock)
-    : clock_(clock ? std::move(clock) : MsClock(SteadyMs)), periodMs_(periodMs > 0 ? periodMs : 20) {
-  startMs_ = clock_();
-}
-
 DmxRecorder::~DmxRecorder() { CloseRecorder(); }
-
-uint32_t DmxRecorder::NowMs() const { return clock_(); }
 
 std::string DmxRecorder::FileName() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -81,7 +67,7 @@ void DmxRecorder::CloseLocked() {
       h.Comment = comment_;
       h.FrameSize = frameSize_;
       h.FrameCount = currentFrame_.load();
-      h.PeriodMs = periodMs_;
+      h.PeriodMs = kPeriodMs;
       const auto image = EncodeDmxHdrHeader(h);
       // No fsync here: the engine's step waits for this lock. A header lost with the power
       // still leaves a file that plays every whole frame that reached the disk.
@@ -117,7 +103,7 @@ bool DmxRecorder::Open(const std::string& path, bool forRecording) {
     h.Comment = comment_.substr(0, kDmxHdrCommentBytes);
     h.FrameSize = frameSize_;
     h.FrameCount = 0;
-    h.PeriodMs = periodMs_;
+    h.PeriodMs = kPeriodMs;
     const auto image = EncodeDmxHdrHeader(h);
     if (!WriteAllAt(fd_, image.data(), image.size(), 0)) {
       error_ = fileName_ + ": " + std::strerror(errno);
@@ -144,8 +130,6 @@ bool DmxRecorder::Open(const std::string& path, bool forRecording) {
     frameSize_ = PlaybackFrameSize(h.FrameSize);
   }
   fileOpen_.store(true);
-  // The periods count from the next boundary, also when no step ran for a while before.
-  lastTick_ = (NowMs() - startMs_) / static_cast<uint32_t>(periodMs_);
   return true;
 }
 
@@ -199,69 +183,73 @@ void DmxRecorder::CopyMonitorFrame(uint8_t out[512]) const {
   std::memcpy(out, playing_.load() ? playback_.data() : input_.data(), 512);
 }
 
-void DmxRecorder::RecorderStep(uint8_t* out) {
+void DmxRecorder::RecorderStep(int frames, uint8_t* out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const uint32_t ticks = (NowMs() - startMs_) / static_cast<uint32_t>(periodMs_);
-  const uint32_t n = ticks - lastTick_;
-  lastTick_ = ticks;
+  if (frames < 0) frames = 0;
   if (fd_ >= 0 && recording_.load()) {
-    const std::size_t size = static_cast<std::size_t>(frameSize_);
-    if (waiting_.load()) {
-      bool allZero = true;
-      for (std::size_t i = 0; i < size && allZero; ++i) allZero = input_[i] == 0;
-      if (allZero) {
-        std::memcpy(out, input_.data(), 512);
-        return;
-      }
-      waiting_.store(false);
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-      const int32_t frame = currentFrame_.load();
-      // A full disk ends nothing: the frames that reached the file stay playable.
-      WriteAllAt(fd_, input_.data(), size,
-                 static_cast<off_t>(kDmxHdrHeaderSize) + static_cast<off_t>(frame) * frameSize_);
-      currentFrame_.store(frame + 1);
-    }
-    if (n > 0) std::memcpy(out, input_.data(), 512);
+    RecordFrames(frames, out);
     return;
   }
-  if (fd_ >= 0 && playing_.load() && n > 0) {
-    // Frame k of a play is shown in the k-th period after it started; a late step skips
-    // the frames of the periods it missed.
-    int32_t frame = currentFrame_.load() + static_cast<int32_t>(n);
-    const std::size_t size = static_cast<std::size_t>(frameSize_);
-    uint8_t* buffer = playback_.data();
-    std::array<uint8_t, kDmxHdrMaxFrameSize> next;
-    const std::size_t got = ReadAt(
-        fd_, next.data(), size,
-        static_cast<off_t>(kDmxHdrHeaderSize) + static_cast<off_t>(frame - 1) * frameSize_);
-    if (got == size) {
+  if (fd_ >= 0 && playing_.load() && frames > 0) PlayFrames(frames);
+  std::memcpy(out, playback_.data(), 512);
+}
+
+void DmxRecorder::RecordFrames(int frames, uint8_t* out) {
+  const std::size_t size = static_cast<std::size_t>(frameSize_);
+  if (waiting_.load()) {
+    bool allZero = true;
+    for (std::size_t i = 0; i < size && allZero; ++i) allZero = input_[i] == 0;
+    if (allZero) {
+      std::memcpy(out, input_.data(), 512);
+      return;
+    }
+    waiting_.store(false);
+  }
+  for (int i = 0; i < frames; ++i) {
+    const int32_t frame = currentFrame_.load();
+    // A full disk ends nothing: the frames that reached the file stay playable.
+    WriteAllAt(fd_, input_.data(), size,
+               static_cast<off_t>(kDmxHdrHeaderSize) + static_cast<off_t>(frame) * frameSize_);
+    currentFrame_.store(frame + 1);
+  }
+  if (frames > 0) std::memcpy(out, input_.data(), 512);
+}
+
+void DmxRecorder::PlayFrames(int frames) {
+  // Frame k of a play is shown in the k-th engine frame after it started; a step that
+  // covers several frames skips to the last of them.
+  const int32_t frame = currentFrame_.load() + frames;
+  const std::size_t size = static_cast<std::size_t>(frameSize_);
+  uint8_t* buffer = playback_.data();
+  std::array<uint8_t, kDmxHdrMaxFrameSize> next;
+  const std::size_t got = ReadAt(
+      fd_, next.data(), size,
+      static_cast<off_t>(kDmxHdrHeaderSize) + static_cast<off_t>(frame - 1) * frameSize_);
+  if (got == size) {
+    std::memcpy(buffer, next.data(), size);
+    currentFrame_.store(frame);
+    return;
+  }
+  // The end of the file: the last whole frame stays. A step that jumped past it still
+  // shows it, so a play always ends on the recording's own last look.
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && st.st_size > static_cast<off_t>(kDmxHdrHeaderSize)) {
+    const int32_t whole = static_cast<int32_t>(
+        (st.st_size - static_cast<off_t>(kDmxHdrHeaderSize)) / frameSize_);
+    if (whole > 0 && currentFrame_.load() < whole &&
+        ReadAt(fd_, next.data(), size,
+               static_cast<off_t>(kDmxHdrHeaderSize) + static_cast<off_t>(whole - 1) * frameSize_) ==
+            size) {
       std::memcpy(buffer, next.data(), size);
-      currentFrame_.store(frame);
-    } else {
-      // The end of the file: the last whole frame stays. A late step that jumped past it
-      // still shows it, so a play always ends on the recording's own last look.
-      struct stat st{};
-      if (::fstat(fd_, &st) == 0 && st.st_size > static_cast<off_t>(kDmxHdrHeaderSize)) {
-        const int32_t whole = static_cast<int32_t>(
-            (st.st_size - static_cast<off_t>(kDmxHdrHeaderSize)) / frameSize_);
-        if (whole > 0 && currentFrame_.load() < whole &&
-            ReadAt(fd_, next.data(), size,
-                   static_cast<off_t>(kDmxHdrHeaderSize) +
-                       static_cast<off_t>(whole - 1) * frameSize_) == size) {
-          std::memcpy(buffer, next.data(), size);
-        }
-      }
-      const int32_t played = playsDone_++;
-      const int repeat = repeatCount_.load();
-      if (repeat == kRepeatEndless || played < repeat) {
-        currentFrame_.store(0);
-      } else {
-        CloseLocked();
-      }
     }
   }
-  std::memcpy(out, playback_.data(), 512);
+  const int32_t played = playsDone_++;
+  const int repeat = repeatCount_.load();
+  if (repeat == kRepeatEndless || played < repeat) {
+    currentFrame_.store(0);
+  } else {
+    CloseLocked();
+  }
 }
 
 }  // namespace qzt

@@ -1,12 +1,11 @@
 #pragma once
 // Records the DMX input universe into DMXHDR files and plays them back into the output, one
-// frame per period of the engine's frame clock.
-//
-// Frames are counted from the recorder's creation (whole periods since then), so a late
-// cycle records or skips exactly the periods it missed and playback never drifts. A
-// recording writes whole frames straight to the file; its header gets the frame count when
-// it closes, and a recording cut short (power lost, crash) still plays up to its last whole
-// frame.
+// frame per frame of the engine: the engine tells each step how many of its frames it covers
+// (one, also for a frame the frame loop makes up after a stall; more only when the loop
+// dropped frames), so a recording and its playback keep step with the output on the wire
+// and never with a clock of their own. A recording writes whole frames straight to the file;
+// its header gets the frame count when it closes, and a recording cut short (power lost,
+// crash) still plays up to its last whole frame.
 //
 // The step and the input run on the engine thread; opening and closing on the main thread
 // and from cue actions. A lock held for each operation and each step keeps them apart (the
@@ -14,11 +13,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 
 #include "engine/Devices.h"
+#include "engine/Engine.h"
 #include "engine/EngineSteps.h"
 #include "io/recorder/DmxHdrFormat.h"
 
@@ -28,9 +27,10 @@ constexpr int kRepeatEndless = 100;
 
 class DmxRecorder final : public Recorder, public DmxRecorderControl {
  public:
-  // Milliseconds of a steady clock; the time the recorder is made counts as period 0.
-  using MsClock = std::function<uint32_t()>;
-  explicit DmxRecorder(int periodMs = 20, MsClock clock = {});
+  // Frames last one engine tick, and a recording says so in its header.
+  static constexpr int kPeriodMs = kEngineTickMs;
+
+  DmxRecorder() = default;
   ~DmxRecorder() override;
   DmxRecorder(const DmxRecorder&) = delete;
   DmxRecorder& operator=(const DmxRecorder&) = delete;
@@ -52,7 +52,7 @@ class DmxRecorder final : public Recorder, public DmxRecorderControl {
   bool Saved() const { return saved_.load(); }
   bool FileOpen() const { return fileOpen_.load(); }
   int32_t CurrentFrame() const { return currentFrame_.load(); }
-  int PeriodMs() const { return periodMs_; }
+  int PeriodMs() const { return kPeriodMs; }
   int RepeatCount() const { return repeatCount_.load(); }
   std::string FileName() const;
   std::string Comment() const;
@@ -63,7 +63,7 @@ class DmxRecorder final : public Recorder, public DmxRecorderControl {
   void CopyMonitorFrame(uint8_t out[512]) const;
 
   // Recorder (engine cycle)
-  void RecorderStep(uint8_t* out) override;
+  void RecorderStep(int frames, uint8_t* out) override;
   void FeedRecorderInput(const uint8_t* levels) override;
 
   // DmxRecorderControl (cue actions)
@@ -77,13 +77,10 @@ class DmxRecorder final : public Recorder, public DmxRecorderControl {
  private:
   bool Open(const std::string& path, bool forRecording);
   void CloseLocked();
-  uint32_t NowMs() const;
+  void RecordFrames(int frames, uint8_t* out);
+  void PlayFrames(int frames);
 
   mutable std::mutex mutex_;
-  MsClock clock_;
-  int periodMs_;
-  uint32_t startMs_ = 0;
-  uint32_t lastTick_ = 0;
   int fd_ = -1;
   std::string fileName_;
   std::string comment_;

@@ -30,20 +30,40 @@ TEST(OscMessage, ArgumentsGoToTheirOwnListsInOrder) {
   EXPECT_EQ(m.IntCount() + m.FloatCount() + m.StringCount(), 0);
 }
 
-TEST(OscMessage, RejectsWhatIsNoMessage) {
+TEST(OscMessage, RefusesWhatDoesNotReadAsAMessageWithOneReasonEach) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
     const char* error;
   };
+  const OscDatagram blackout = OscDatagram::Message("/morvath/blackout", ",");
   const std::vector<Case> cases = {
-      {"empty datagram", {}, ""},
+      {"empty datagram", {}, kOscEmpty},
       {"over 1024 bytes", OscDatagram::Message("/morvath/out", ",i", {1}).Raw(std::vector<uint8_t>(1020, 0)).bytes,
        kOscTooLarge},
       {"empty first string", {0, 0, 0, 0, ',', 0, 0, 0}, kOscNoMessage},
+      {"bundle with nothing inside", OscDatagram().Str("#bundle").Word(0).Word(1).bytes, kOscNoMessage},
+      {"bundle element larger than the datagram",
+       OscDatagram().Str("#bundle").Word(0).Word(1).Int(static_cast<int32_t>(blackout.bytes.size() + 4))
+           .Raw(blackout.bytes).bytes,
+       kOscBadElement},
+      {"address without its NUL", {'/', 'm', 'o', 'r'}, kOscUnterminated},
+      {"string padded with other bytes than NUL", OscDatagram().Str("/morvath/out").Raw({',', 'i', 0, 'i'}).Int(1).bytes,
+       kOscBadPadding},
       {"no type tags", OscDatagram().Str("/morvath/blackout").bytes, kOscNoTypeTags},
       {"tags without comma", OscDatagram().Str("/morvath/out").Str("ii").Int(1).Int(2).bytes, kOscBadTypeTags},
-      {"bundle with nothing inside", OscDatagram().Str("#bundle").Word(0).Word(1).bytes, kOscNoTypeTags},
+      {"tag of unknown size", OscDatagram().Str("/morvath/out").Str(",xii").Int(1).Int(2).bytes, kOscUnknownTag},
+      {"integer cut short", OscDatagram().Str("/morvath/out").Str(",ii").Int(4).Raw({0, 1}).bytes, kOscShortArgument},
+      {"blob longer than the datagram",
+       OscDatagram().Str("/morvath/out").Str(",bii").Word(0x80000000u).Int(1).Int(2).bytes, kOscShortArgument},
+      {"argument past the end of its bundle element",
+       [] {
+         OscDatagram inner = OscDatagram().Str("/morvath/out").Str(",i");
+         OscDatagram d;
+         d.Str("#bundle").Word(0).Word(1).Int(static_cast<int32_t>(inner.bytes.size())).Raw(inner.bytes);
+         return d.Int(static_cast<int32_t>(4)).Int(7).bytes;  // the next element's size word and more
+       }(),
+       kOscShortArgument},
   };
   for (const Case& c : cases) {
     OscMessage m;
@@ -73,8 +93,9 @@ TEST(OscMessage, OnlyTheFirstElementOfABundleIsRead) {
   EXPECT_EQ(m.Int(1), 5);
 }
 
-TEST(OscMessage, FullListsLeaveTheirArgumentsUnread) {
-  // 40 integers, then a float tag: the float is read where the 33rd integer stands.
+TEST(OscMessage, ArgumentsPastAFullListAreSteppedOver) {
+  // 40 integers, then a float: the integers after the 32nd are not kept, yet the float is
+  // read where it stands.
   std::vector<int32_t> ints;
   for (int i = 0; i < 40; ++i) ints.push_back(100 + i);
   OscMessage m;
@@ -82,41 +103,27 @@ TEST(OscMessage, FullListsLeaveTheirArgumentsUnread) {
   ASSERT_EQ(m.IntCount(), 32);
   EXPECT_EQ(m.Int(31), 131);
   ASSERT_EQ(m.FloatCount(), 1);
-  EXPECT_EQ(m.Float(0), [] { float f; uint32_t w = 132; std::memcpy(&f, &w, 4); return f; }());
+  EXPECT_EQ(m.Float(0), 9.5f);
 }
 
-TEST(OscMessage, StringsAreReadInBlocksOfFour) {
-  // "ab\0c" gives "ab" and goes on, as its fourth byte is no NUL; an unknown tag reads nothing.
+TEST(OscMessage, StringsAreReadToTheirNulWhateverTheirLength) {
   OscDatagram d;
   d.Str("/morvath/x").Str(",sTis");
-  d.Raw({'a', 'b', 0, 'c', 'd', 'e', 0, 0});
+  d.Str("abc");  // exactly four bytes with its NUL
   d.Int(-3);
-  d.Str(std::string(200, 'z'));  // cut after 32 blocks; the rest is read as the next items
+  d.Str(std::string(200, 'z'));
   OscMessage m;
   ASSERT_TRUE(Parse(m, d));
   ASSERT_EQ(m.StringCount(), 2);
-  EXPECT_EQ(m.String(0), "abde");
+  EXPECT_EQ(m.String(0), "abc");
   EXPECT_EQ(m.Int(0), -3);
-  EXPECT_EQ(m.String(1), std::string(128, 'z'));
+  EXPECT_EQ(m.String(1), std::string(200, 'z'));
 
   // Shift-JIS text arrives as UTF-8.
   OscDatagram sjis;
   sjis.Str("/morvath/x").Str(",s").Raw({0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0, 0});
   ASSERT_TRUE(Parse(m, sjis));
   EXPECT_EQ(m.String(0), "テスト");
-}
-
-TEST(OscMessage, ArgumentsPastTheEndReadAsZeroAndEmpty) {
-  OscDatagram d;
-  d.Str("/morvath/out").Str(",iisfi").Int(4).Raw({0, 1});  // the second integer is cut short
-  OscMessage m;
-  ASSERT_TRUE(Parse(m, d));
-  ASSERT_EQ(m.IntCount(), 3);
-  EXPECT_EQ(m.Int(0), 4);
-  EXPECT_EQ(m.Int(1), 0);
-  EXPECT_EQ(m.Int(2), 0);
-  EXPECT_EQ(m.String(0), "");
-  EXPECT_EQ(m.Float(0), 0.0f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The recorder on its own clock: an input stream recorded and played back frame by frame,
-// late steps, repeat counts, a recording cut short, and files that are refused.
+// The recorder stepped by hand, as the engine steps it: an input stream recorded and played
+// back frame by frame, steps that cover several frames, repeat counts, a recording cut short,
+// and files that are refused.
 #include "io/recorder/DmxRecorder.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,9 @@ Frame PeerFrame(int k) {
 
 class DmxRecorderTest : public ::testing::Test {
  protected:
-  // One step after the clock moved on by `periods`.
-  Frame Step(int periods = 1) {
-    now += 20u * static_cast<uint32_t>(periods);
-    recorder.RecorderStep(out.data());
+  // One step over `frames` engine frames.
+  Frame Step(int frames = 1) {
+    recorder.RecorderStep(frames, out.data());
     return out;
   }
   // Records `count` frames of the peer stream, one per period.
@@ -47,8 +47,7 @@ class DmxRecorderTest : public ::testing::Test {
   }
 
   TempFolder dir;
-  uint32_t now = 1000;
-  DmxRecorder recorder{20, [this] { return now; }};
+  DmxRecorder recorder;
   Frame out = Frame(512, 0);
 };
 
@@ -93,15 +92,14 @@ TEST_F(DmxRecorderTest, ArmedRecordingWaitsForTheFirstNonZeroInput) {
   EXPECT_EQ(FileSize(path).value_or(0), 512u + 3u * 512u);
 }
 
-TEST_F(DmxRecorderTest, LateStepsRecordAndSkipTheMissedPeriods) {
+TEST_F(DmxRecorderTest, StepsOverSeveralFramesRecordAndSkipThemAll) {
   const std::string path = dir.Path("LATE.DAT");
   ASSERT_TRUE(recorder.StartRecording(path));
   recorder.FeedRecorderInput(PeerFrame(0).data());
   Step();
   recorder.FeedRecorderInput(PeerFrame(1).data());
-  Step(3);  // three periods late: three copies
-  now += 5;  // a second cycle within the same period writes nothing
-  recorder.RecorderStep(out.data());
+  Step(3);  // three frames (the loop dropped two): three copies
+  Step(0);  // a cycle that covers no frame writes nothing
   EXPECT_EQ(recorder.CurrentFrame(), 4);
   recorder.CloseRecorder();
   EXPECT_EQ(FileSize(path).value_or(0), 512u + 4u * 512u);
@@ -110,22 +108,12 @@ TEST_F(DmxRecorderTest, LateStepsRecordAndSkipTheMissedPeriods) {
   recorder.SetRepeatCount(1);
   ASSERT_TRUE(recorder.StartPlayback(path));
   EXPECT_EQ(Step(), PeerFrame(0));
-  EXPECT_EQ(Step(3), PeerFrame(3)) << "a step three periods late shows frame 3";
+  EXPECT_EQ(Step(3), PeerFrame(3)) << "a step over three frames shows frame 3";
   EXPECT_EQ(Step(), PeerFrame(4));
   // A step that jumps past the end still ends the play on the recording's last frame.
   EXPECT_EQ(Step(4), PeerFrame(8));
   EXPECT_EQ(Step(5), PeerFrame(9));
   EXPECT_FALSE(recorder.Playing());
-}
-
-TEST_F(DmxRecorderTest, APlayStartsAtItsFirstFrameAfterALongIdleTime) {
-  const std::string path = dir.Path("IDLE.DAT");
-  Record(path, 5);
-  now += 60000;  // a minute without steps
-  recorder.SetRepeatCount(1);
-  ASSERT_TRUE(recorder.StartPlayback(path));
-  EXPECT_EQ(Step(), PeerFrame(0));
-  EXPECT_EQ(Step(), PeerFrame(1));
 }
 
 TEST_F(DmxRecorderTest, RepeatCountsPlayTheFileThatOften) {
