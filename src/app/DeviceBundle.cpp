@@ -97,6 +97,8 @@ std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env, bool dryRunCloc
   c.GpioInputs = ParseLineList(ini.ReadString(kContactSection, "GpioInputs", "0,1,2,3,4,5,6,7"));
   c.GpioOutputs =
       ParseLineList(ini.ReadString(kContactSection, "GpioOutputs", "8,9,10,11,12,13,14,15"));
+  c.GpioActiveLow = ini.ReadBool(kContactSection, "GpioActiveLow", c.GpioActiveLow);
+  c.GpioBias = ini.ReadString(kContactSection, "GpioBias", c.GpioBias);
   c.ProgramFolder = env.DataFolder;
   return devices;
 }
