@@ -33,7 +33,10 @@ class HeadlessHost final : public AppHost {
  public:
   explicit HeadlessHost(LineSink& out) : out_(out), dialogs_(out) {}
   // Lines straight into a stream (tests).
-  explicit HeadlessHost(std::ostream& out) : stream_(std::in_place, out), out_(*stream_), dialogs_(*stream_) {}
+  explicit HeadlessHost(std::ostream& out)
+      : stream_(std::in_place, out), out_(*stream_), dialogs_(*stream_) {}
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   // ScreenServices
   Dialogs& Ask() override { return dialogs_; }

@@ -97,22 +97,31 @@ TEST_F(HeadlessLogTest, AFullPipeHoldsNoCallerAndDroppedLinesAreReportedInTheirP
   const uint64_t dropped = log.DroppedLines();
   ASSERT_GT(dropped, 0u) << "2000 lines fit in a 1 KiB log and a 4 KiB pipe";
 
-  // The reader comes back: the filler, the lines that were kept, in order, then the count.
+  // The reader comes back: the filler, then the lines that were kept, in order, each run of
+  // dropped lines counted where it was dropped.
   std::string line;
   for (int i = 0; i < filler; ++i) ASSERT_TRUE(ReadLine(line)) << i;
-  int kept = 0, last = -1;
-  for (;;) {
-    ASSERT_TRUE(ReadLine(line)) << "no report of the dropped lines after " << kept << " lines";
-    if (line.rfind("log: ", 0) == 0) break;
+  const std::string notice = " lines dropped (standard output did not take them)";
+  int kept = 0, counted = 0, last = -1, gap = 0;
+  while (kept + counted < kLines) {
+    ASSERT_TRUE(ReadLine(line)) << kept << " lines, " << counted << " counted";
+    if (line.rfind("log: ", 0) == 0) {
+      ASSERT_EQ(line.substr(line.find(' ', 5)), notice) << line;
+      EXPECT_EQ(gap, 0) << "two counts in a row";
+      gap = std::stoi(line.substr(5));
+      counted += gap;
+      continue;
+    }
     ASSERT_EQ(line.rfind("line ", 0), 0u) << line;
     const int n = std::stoi(line.substr(5));
-    EXPECT_GT(n, last) << "out of order";
+    EXPECT_EQ(n, last + 1 + gap) << "a count says where lines are missing, and how many";
     last = n;
+    gap = 0;
     ++kept;
   }
-  EXPECT_EQ(line, "log: " + std::to_string(dropped) +
-                      " lines dropped (standard output did not take them)");
-  EXPECT_EQ(kept + static_cast<int>(dropped), kLines) << "every line is written or counted";
+  EXPECT_GT(counted, 0);
+  EXPECT_EQ(counted, static_cast<int>(dropped)) << "every line is written or counted";
+  EXPECT_EQ(last + 1 + gap, kLines);
 
   log.Line("after the drain");
   ASSERT_TRUE(ReadLine(line));
