@@ -151,7 +151,13 @@ TEST_F(ApplicationTest, AFailedInitialisationNamesTheSettingsFileItCouldNotWrite
   const std::string programIni = dir_.Path("QZT.INI");
   std::filesystem::remove(programIni);  // the settings the fixture wrote give way to a folder
   std::filesystem::create_directory(programIni);
-  Start(true)->FormClose();
+  auto app = Start(true);
+  // Settings that cannot be read name no serial device: no port falls back to /dev/ttyS*.
+  for (int port = 1; port <= kSerialPorts; ++port) {
+    EXPECT_EQ(app->VenueDevices().Serial.DevicePath(port), "") << port;
+    EXPECT_FALSE(app->VenueDevices().Serial.PortExists(port)) << port;
+  }
+  app->FormClose();
   EXPECT_NE(out_.str().find("保存に失敗しました: " + programIni + "\n"), std::string::npos)
       << out_.str();
   EXPECT_EQ(out_.str().find("保存に失敗しました: MRVQDAT.INI"), std::string::npos) << out_.str();

@@ -33,6 +33,10 @@ bool IsSystemConsole(const std::string& path) {
 }
 
 int OpenDevice(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "no device set";
+    return -1;
+  }
   if (IsSystemConsole(path)) {
     error = path + ": the system console, not used as a port";
     return -1;

@@ -37,7 +37,8 @@ class SerialPortSet final : public SerialPorts {
   SerialPortSet(const SerialPortSet&) = delete;
   SerialPortSet& operator=(const SerialPortSet&) = delete;
 
-  // Takes effect at the next ReopenSerialPorts.
+  // Takes effect at the next ReopenSerialPorts; an empty path leaves the port without a
+  // device.
   void SetDevicePath(int port, std::string path);
   const std::string& DevicePath(int port) const { return ports_[Index(port)].Path; }
 

@@ -168,6 +168,7 @@ TEST_F(SerialPortSetTest, AFormatTheDeviceDoesNotTakeLeavesThePortClosed) {
   for (const Case c : {Case{0x1B, "even parity"}, Case{0x0B, "odd parity"},
                        Case{0x02, "7 data bits"}, Case{0x07, nullptr}}) {
     SerialPortSet set;
+    for (int port = 1; port <= kSerialPorts; ++port) set.SetDevicePath(port, "");
     PseudoTerminal device;
     set.SetDevicePath(2, device.Path());
     codes.A[1] = 16;
@@ -200,6 +201,7 @@ TEST_F(SerialPortSetTest, ClosingNeverHoldsThePortAgainstTheEngine) {
     }
     ::close(fd);
   });
+  for (int port = 1; port <= kSerialPorts; ++port) slow.SetDevicePath(port, "");
   PseudoTerminal device;
   slow.SetDevicePath(1, device.Path());
   codes.A[0] = 12;
