@@ -224,6 +224,7 @@ void Application::PerformEventRequest() {
   enum class Action { None, StepTrigger, CorrectClock, StartRun } action = Action::None;
   RowRunParameters run;
   int entry = -1;
+  bool performed = false;
   engine_->WithLock([&](Composition&) {
     // A GO entry waits, still triggered, for a trigger run to step.
     int i = entry = NextPerformableEvent(data_->Events, env_->Env.ExtInputs != 0, trigger);
@@ -255,9 +256,10 @@ void Application::PerformEventRequest() {
       SetRunnerStart(s, run);
       action = Action::StartRun;
     }
-    host_.Report(StrPrintf("input %d performed", i - 1));
-    return;
+    performed = true;
   });
+  // Outside the lock: the log may be a pipe nobody reads, and the engine cycle needs the lock.
+  if (performed) host_.Report(StrPrintf("input %d performed", entry - 1));
   switch (action) {
     case Action::StepTrigger:
       runScreens_->StepTriggerRun();

@@ -90,11 +90,15 @@ std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env, bool dryRunCloc
   devices->RecorderView = std::make_unique<DmxRecorderAccess>(devices->Recorder);
   devices->SntpWorker = std::make_unique<SntpAdjustWorker>(*devices->Sntp);
   devices->SntpAdjuster = std::make_unique<WorkerSntpAdjuster>(*devices->SntpWorker);
+  // Settings that exist but cannot be read may have named other devices: no port then
+  // guesses one (a cue would reach whatever is wired to the default device).
+  const bool unreadable = env.ProgramIni.Problem().IsUnreadable();
   for (int port = 1; port <= kSerialPorts; ++port) {
     devices->Serial.SetDevicePath(
-        port, env.ProgramIni.ReadString(kComPortSection,
-                                        kSerialDeviceKeyPrefix + std::to_string(port),
-                                        DefaultSerialDevicePath(port)));
+        port, unreadable ? std::string()
+                         : env.ProgramIni.ReadString(kComPortSection,
+                                                     kSerialDeviceKeyPrefix + std::to_string(port),
+                                                     DefaultSerialDevicePath(port)));
   }
   ContactCardSettings& c = devices->ContactSettings;
   const IniFile& ini = env.ProgramIni;
@@ -103,6 +107,8 @@ std::unique_ptr<Devices> MakeDevices(const EnvironmentData& env, bool dryRunCloc
   c.GpioInputs = ParseLineList(ini.ReadString(kContactSection, "GpioInputs", "0,1,2,3,4,5,6,7"));
   c.GpioOutputs =
       ParseLineList(ini.ReadString(kContactSection, "GpioOutputs", "8,9,10,11,12,13,14,15"));
+  c.GpioActiveLow = ini.ReadBool(kContactSection, "GpioActiveLow", c.GpioActiveLow);
+  c.GpioBias = ini.ReadString(kContactSection, "GpioBias", c.GpioBias);
   c.ProgramFolder = env.DataFolder;
   return devices;
 }

@@ -22,7 +22,8 @@ namespace qzt {
 // QZT.INI [ComPort] Device1 .. Device8: the terminal device of each port.
 inline constexpr const char* kSerialDeviceKeyPrefix = "Device";
 
-// QZT.INI [Contact]: Card (auto, gpio, virtual, none), GpioChip, GpioInputs, GpioOutputs.
+// QZT.INI [Contact]: Card (none, gpio, virtual, auto), GpioChip, GpioInputs, GpioOutputs,
+// GpioActiveLow, GpioBias.
 inline constexpr const char* kContactSection = "Contact";
 
 // QZT.INI [SNTP] MaxStepSeconds: the largest change of the clock an SNTP answer may make.

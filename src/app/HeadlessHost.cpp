@@ -16,9 +16,9 @@ namespace qzt {
 // ---------------------------------------------------------------- dialogs
 
 void HeadlessDialogs::Line(std::string_view caption, std::string_view text) {
-  out_ << "[" << caption << "] ";
-  for (char c : text) out_ << (c == '\n' ? ' ' : c);
-  out_ << std::endl;
+  std::string line = "[" + std::string(caption) + "] ";
+  for (char c : text) line += c == '\n' ? ' ' : c;
+  out_.Line(line);
 }
 
 LineInputResult HeadlessDialogs::AskLine(const LineInputRequest&) { return CancelLineInput(); }
@@ -51,26 +51,26 @@ bool HeadlessDialogs::AskYesNo(std::string_view message, std::string_view captio
 // ---------------------------------------------------------------- host
 
 bool HeadlessHost::ShowSystemSettings(SystemSettings&) {
-  out_ << "[" << settings_text::kCaption << "] 画面がないため表示できません" << std::endl;
+  out_.Line("[" + std::string(settings_text::kCaption) + "] 画面がないため表示できません");
   return false;
 }
 
 void HeadlessHost::ShowMessage(std::string_view text) {
   if (text == panels_[0]) return;
   panels_[0] = std::string(text);
-  if (!text.empty()) out_ << "status: " << text << std::endl;
+  if (!text.empty()) out_.Line("status: " + std::string(text));
 }
 
 void HeadlessHost::SetStatusPanel(int panel, std::string_view text) {
   if (panel < 0 || panel > 2 || text == panels_[panel]) return;
   panels_[panel] = std::string(text);
-  out_ << "status[" << panel << "]: " << text << std::endl;
+  out_.Line("status[" + std::to_string(panel) + "]: " + std::string(text));
 }
 
 void HeadlessHost::SetCaption(std::string_view caption) {
   if (caption == caption_) return;
   caption_ = std::string(caption);
-  out_ << "caption: " << caption << std::endl;
+  out_.Line("caption: " + std::string(caption));
 }
 
 void HeadlessHost::ClientSize(int& width, int& height) const {
@@ -79,7 +79,7 @@ void HeadlessHost::ClientSize(int& width, int& height) const {
   height = 64 * 24 + 2;
 }
 
-void HeadlessHost::Report(std::string_view line) { out_ << line << std::endl; }
+void HeadlessHost::Report(std::string_view line) { out_.Line(line); }
 
 // ---------------------------------------------------------------- the loop
 
@@ -98,14 +98,16 @@ int RunHeadless(const AppOptions& options) {
     return 1;
   }
 
-  HeadlessHost host(std::cout);
-  std::cout << "headless: " << kProductName << " in " << options.ProgramFolder << std::endl;
+  // Standard output may be a pipe that nobody reads for a while: the program goes on.
+  HeadlessLog log(STDOUT_FILENO);
+  HeadlessHost host(log);
+  log.Line("headless: " + std::string(kProductName) + " in " + options.ProgramFolder);
   Application app(options, host);
   app.FormCreate();
 
   IpcServer ipc;
   if (!ipc.Open(IpcSocketPath(options.ProgramFolder)))
-    std::cout << "command channel unavailable: " << ipc.LastError() << std::endl;
+    log.Line("command channel unavailable: " + ipc.LastError());
 
   app.FormShow();
   using Clock = std::chrono::steady_clock;
@@ -131,7 +133,7 @@ int RunHeadless(const AppOptions& options) {
     if (fds[0].revents & POLLIN) {
       signalfd_siginfo info{};
       if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-        std::cout << "signal " << info.ssi_signo << ": closing" << std::endl;
+        log.Line("signal " + std::to_string(info.ssi_signo) + ": closing");
       running = false;
     }
     if (ipc.IsOpen() && (fds[1].revents & POLLIN))
@@ -141,6 +143,9 @@ int RunHeadless(const AppOptions& options) {
   app.FormClose();
   ipc.Close();
   close(signalFd);
+  log.Finish(std::chrono::seconds(5));
+  if (const uint64_t dropped = log.DroppedLines(); dropped > 0)
+    std::cerr << "qzt: " << dropped << " log lines dropped" << std::endl;
   return 0;
 }
 

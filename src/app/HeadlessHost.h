@@ -4,17 +4,19 @@
 // line each, when they change; questions take their default answer (NO). This is how
 // unattended installations run, and how tests drive the whole program.
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "app/AppHost.h"
 #include "app/Application.h"
+#include "app/HeadlessLog.h"
 
 namespace qzt {
 
 // Dialogs without a display: every question answers NO (or Cancel), messages are printed.
 class HeadlessDialogs final : public Dialogs {
  public:
-  explicit HeadlessDialogs(std::ostream& out) : out_(out) {}
+  explicit HeadlessDialogs(LineSink& out) : out_(out) {}
   LineInputResult AskLine(const LineInputRequest& request) override;
   int MessageBox(MessageBoxKind kind, std::string_view line1, std::string_view line2) override;
   void ShowError(std::string_view message, std::string_view caption) override;
@@ -24,12 +26,17 @@ class HeadlessDialogs final : public Dialogs {
 
  private:
   void Line(std::string_view caption, std::string_view text);
-  std::ostream& out_;
+  LineSink& out_;
 };
 
 class HeadlessHost final : public AppHost {
  public:
-  explicit HeadlessHost(std::ostream& out) : out_(out), dialogs_(out) {}
+  explicit HeadlessHost(LineSink& out) : out_(out), dialogs_(out) {}
+  // Lines straight into a stream (tests).
+  explicit HeadlessHost(std::ostream& out)
+      : stream_(std::in_place, out), out_(*stream_), dialogs_(*stream_) {}
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   // ScreenServices
   Dialogs& Ask() override { return dialogs_; }
@@ -70,7 +77,8 @@ class HeadlessHost final : public AppHost {
   void ClearCloseRequest() { closeRequested_ = false; }
 
  private:
-  std::ostream& out_;
+  std::optional<StreamLineSink> stream_;
+  LineSink& out_;
   HeadlessDialogs dialogs_;
   std::string panels_[3];
   std::string caption_;
@@ -79,7 +87,8 @@ class HeadlessHost final : public AppHost {
 };
 
 // Runs the program headless until SIGTERM or SIGINT, serving the inter-process channel of
-// the program folder. Returns the process exit code.
+// the program folder; its lines go to standard output through a HeadlessLog. Returns the
+// process exit code.
 int RunHeadless(const AppOptions& options);
 
 }  // namespace qzt

@@ -151,11 +151,41 @@ TEST_F(ApplicationTest, AFailedInitialisationNamesTheSettingsFileItCouldNotWrite
   const std::string programIni = dir_.Path("QZT.INI");
   std::filesystem::remove(programIni);  // the settings the fixture wrote give way to a folder
   std::filesystem::create_directory(programIni);
-  Start(true)->FormClose();
+  auto app = Start(true);
+  // Settings that cannot be read name no serial device: no port falls back to /dev/ttyS*.
+  for (int port = 1; port <= kSerialPorts; ++port) {
+    EXPECT_EQ(app->VenueDevices().Serial.DevicePath(port), "") << port;
+    EXPECT_FALSE(app->VenueDevices().Serial.PortExists(port)) << port;
+  }
+  app->FormClose();
   EXPECT_NE(out_.str().find("保存に失敗しました: " + programIni + "\n"), std::string::npos)
       << out_.str();
   EXPECT_EQ(out_.str().find("保存に失敗しました: MRVQDAT.INI"), std::string::npos) << out_.str();
   EXPECT_EQ(out_.str().find("データを初期化しました"), std::string::npos) << "not done, not said";
+}
+
+// A GPIO chip on the machine is no contact card: only [Contact] Card chooses one, and the
+// venue's wiring (active low, bias) comes with it.
+TEST_F(ApplicationTest, TheContactCardIsWhatTheSettingsName) {
+  auto app = Start(true);
+  EXPECT_EQ(app->VenueDevices().ContactSettings.Card, "none");
+  EXPECT_FALSE(app->VenueDevices().Contacts.Present());
+  app->FormClose();
+
+  IniFile ini(dir_.Path("QZT.INI"));
+  ASSERT_TRUE(ini.WriteString("Contact", "Card", "gpio"));
+  ASSERT_TRUE(ini.WriteString("Contact", "GpioChip", dir_.Path("no-chip")));
+  ASSERT_TRUE(ini.WriteInteger("Contact", "GpioActiveLow", 1));
+  ASSERT_TRUE(ini.WriteString("Contact", "GpioBias", "pull-up"));
+  out_.str("");
+  app = Start(false);
+  const ContactCardSettings& c = app->VenueDevices().ContactSettings;
+  EXPECT_EQ(c.Card, "gpio");
+  EXPECT_TRUE(c.GpioActiveLow);
+  EXPECT_EQ(c.GpioBias, "pull-up");
+  EXPECT_FALSE(app->VenueDevices().Contacts.Present());
+  EXPECT_NE(out_.str().find("GPIO contact card: "), std::string::npos) << out_.str();
+  app->FormClose();
 }
 
 TEST_F(ApplicationTest, StartUpRemovesWhatKilledSavesLeftBehind) {

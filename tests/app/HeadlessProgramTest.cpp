@@ -2,6 +2,7 @@
 // program, its scene reaches the Art-Net output (read by tshark on the test's own network),
 // a simulated contact input starts its response, and SIGTERM closes it with its settings
 // saved. Runs in the test run's private network namespace only.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -93,6 +94,95 @@ bool WaitForLevels(ChildProgram& tshark, const std::string& prefix, seconds time
   return false;
 }
 
+// Counts ArtDmx packets until `count` came; false when they did not within `timeout`.
+bool WaitForFrames(ChildProgram& tshark, int count, seconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  std::string line;
+  while (count > 0 && tshark.ReadLine(line, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                end - std::chrono::steady_clock::now()))) {
+    if (line.find("0x5000") != std::string::npos) --count;
+  }
+  return count <= 0;
+}
+
+// The program with its standard output on a pipe of one page, which the test fills and
+// reads only when it likes: a log reader that stalls.
+class StalledReaderProgram {
+ public:
+  explicit StalledReaderProgram(const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(out[1], 1);
+      ::dup2(null, 2);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    read_ = out[0];
+    write_ = out[1];
+  }
+  ~StalledReaderProgram() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      WaitForExitOrKill(pid_, seconds(10));
+    }
+    if (read_ >= 0) ::close(read_);
+    if (write_ >= 0) ::close(write_);
+  }
+  StalledReaderProgram(const StalledReaderProgram&) = delete;
+  StalledReaderProgram& operator=(const StalledReaderProgram&) = delete;
+
+  // Fills what room the pipe has left (through a non-blocking description of its own: the
+  // program's stays as it was). The number of bytes written.
+  int Fill() {
+    int fd = ::open(("/proc/self/fd/" + std::to_string(write_)).c_str(),
+                    O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    int bytes = 0;
+    while (fd >= 0 && ::write(fd, "\n", 1) == 1) ++bytes;
+    if (fd >= 0) ::close(fd);
+    ::close(write_);
+    write_ = -1;
+    return bytes;
+  }
+  bool WaitForLine(const std::string& text, seconds timeout, std::string& seen) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
+        const std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        if (!line.empty()) seen += line + "\n";
+        if (line.find(text) != std::string::npos) return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      pollfd entry{read_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) return false;
+      char chunk[4096];
+      ssize_t n = ::read(read_, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  void Terminate() { ::kill(pid_, SIGTERM); }
+  int Wait() {
+    const int code = WaitForExitOrKill(pid_, seconds(20));
+    pid_ = -1;
+    return code;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int read_ = -1;
+  int write_ = -1;
+  std::string buffer_;
+};
+
 // What the program wrote to its standard error, for a failure message.
 std::string ErrorsOf(ChildProgram& program) {
   std::string errors, line;
@@ -140,6 +230,45 @@ TEST(HeadlessProgram, CalendarStartsAProgramAndAnInputStartsItsResponse) {
   EXPECT_EQ(qzt.Wait(), 0);
   EXPECT_TRUE(FileExists(dir.Path("QZT.INI")));
   EXPECT_EQ(FileSize(dir.Path("MRVQDAT.ENV")).value_or(0), kEnvFileSize);
+}
+
+// A log reader that stops reading (a full pipe) holds up neither the output nor the
+// program: an input, a run and a blackout reach Art-Net while standard output takes nothing,
+// and the lines of that time follow once the reader drains the pipe.
+TEST(HeadlessProgram, AStandardOutputNobodyReadsNeverStopsTheOutput) {
+  ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
+  TestVeth veth;
+  ASSERT_TRUE(veth.ok());
+  TempFolder dir;
+  WriteShow(dir.path());
+  KeepOffRealSerialPorts(dir.path());
+  IniFile(ProgramIniPath(dir.path())).WriteString("Contact", "Card", "virtual");
+
+  ChildProgram tshark({"tshark", "-i", veth.name(), "-n", "-l", "-f", "udp port 6454", "-a",
+                       "duration:90", "-T", "fields", "-E", "separator=/t", "-e",
+                       "artnet.header.opcode", "-e", "dmx_chan.data_filter"});
+  std::string tsharkSeen;
+  ASSERT_TRUE(tshark.WaitForError("Capture started", seconds(30), tsharkSeen)) << tsharkSeen;
+
+  StalledReaderProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+  std::string seen;
+  ASSERT_TRUE(qzt.WaitForLine("EXT:VIRT", seconds(20), seen)) << seen;
+  ASSERT_GT(qzt.Fill(), 0);
+
+  // Contact input 4 starts program 2: its scene reaches the output, which goes on.
+  EXPECT_EQ(RunProgram({Tool("qzt-contacts"), "--folder", dir.path(), "set", "4", "1"}), 0);
+  EXPECT_TRUE(WaitForLevels(tshark, "00004d", seconds(10))) << "scene 2 never reached the output";
+  EXPECT_TRUE(WaitForFrames(tshark, 3, seconds(10))) << "the output stopped";
+  EXPECT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "BLKOUT"}), 0);
+  EXPECT_TRUE(WaitForLevels(tshark, "000000", seconds(10))) << "the blackout never came out";
+
+  // The reader comes back.
+  EXPECT_TRUE(qzt.WaitForLine("input 4 performed", seconds(10), seen)) << seen;
+  EXPECT_TRUE(qzt.WaitForLine("run started: program 2", seconds(10), seen)) << seen;
+  EXPECT_TRUE(qzt.WaitForLine("BLKOUT: blackout", seconds(10), seen)) << seen;
+  qzt.Terminate();
+  EXPECT_TRUE(qzt.WaitForLine("closed", seconds(20), seen)) << seen;
+  EXPECT_EQ(qzt.Wait(), 0);
 }
 
 struct SendOutcome {

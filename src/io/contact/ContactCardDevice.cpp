@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "io/contact/GpioLineOptions.h"
 #include "io/contact/GpiodContactBackend.h"
 #include "io/contact/VirtualContactCard.h"
 
@@ -24,8 +25,17 @@ void ContactCardDevice::OpenContactCard(const ContactCardSettings& s) {
     error_ = "contact card \"" + s.Card + "\" unknown (auto, gpio, virtual, none)";
     return;
   }
+  GpioLineOptions lines;
+  lines.ActiveLow = s.GpioActiveLow;
+  if (std::optional<GpioBias> bias = ParseGpioBias(s.GpioBias)) {
+    lines.Bias = *bias;
+  } else {
+    error_ = "GPIO contact card: bias \"" + s.GpioBias +
+             "\" unknown (as-is, pull-up, pull-down, disable)";
+    return;
+  }
   auto gpio = std::make_unique<GpiodContactBackend>();
-  if (!gpio->Open(s.GpioChip, s.GpioInputs, s.GpioOutputs)) {
+  if (!gpio->Open(s.GpioChip, s.GpioInputs, s.GpioOutputs, lines)) {
     // Without the library or a chip the program simply runs without contacts; only a card
     // asked for by name is worth a line in the log.
     if (s.Card == "gpio") error_ = "GPIO contact card: " + gpio->LastError();

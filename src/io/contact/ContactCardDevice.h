@@ -14,11 +14,17 @@
 namespace qzt {
 
 struct ContactCardSettings {
-  // "auto" (a GPIO chip when libgpiod and the chip are there), "gpio", "virtual" or "none".
-  std::string Card = "auto";
+  // "none", "gpio", "virtual", or "auto" (a GPIO chip when libgpiod and the chip are there).
+  // No card unless the venue names one: a GPIO chip found on a machine may drive anything.
+  std::string Card = "none";
   std::string GpioChip = "/dev/gpiochip0";
   std::vector<unsigned> GpioInputs = {0, 1, 2, 3, 4, 5, 6, 7};
   std::vector<unsigned> GpioOutputs = {8, 9, 10, 11, 12, 13, 14, 15};
+  // Contacts wired to ground (with a pull-up) read as closed; outputs are on when low.
+  bool GpioActiveLow = false;
+  // Bias of the input lines: "as-is" (as the board sets them), "pull-up", "pull-down" or
+  // "disable".
+  std::string GpioBias = "as-is";
   std::string ProgramFolder;  // where the virtual card's socket lives
 };
 

@@ -13,38 +13,26 @@ constexpr const char* kConsumer = "qzt-contacts";
 
 }  // namespace
 
-// The entries used; the library's objects stay opaque.
-struct GpiodContactBackend::Api {
-  void* (*ChipOpen)(const char*);
-  void (*ChipClose)(void*);
-  void* (*ChipGetLine)(void*, unsigned);
-  int (*RequestInput)(void*, const char*);
-  int (*RequestOutput)(void*, const char*, int);
-  int (*GetValue)(void*);
-  int (*SetValue)(void*, int);
-  void (*Release)(void*);
-};
-
 bool GpiodContactBackend::Load() {
+  if (injected_) return true;
   library_ = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
   if (!library_) {
     error_ = std::string(kLibrary) + " not found";
     return false;
   }
-  api_ = new Api{};
   struct Entry {
     const char* name;
     void** slot;
   };
   const Entry entries[] = {
-      {"gpiod_chip_open", reinterpret_cast<void**>(&api_->ChipOpen)},
-      {"gpiod_chip_close", reinterpret_cast<void**>(&api_->ChipClose)},
-      {"gpiod_chip_get_line", reinterpret_cast<void**>(&api_->ChipGetLine)},
-      {"gpiod_line_request_input", reinterpret_cast<void**>(&api_->RequestInput)},
-      {"gpiod_line_request_output", reinterpret_cast<void**>(&api_->RequestOutput)},
-      {"gpiod_line_get_value", reinterpret_cast<void**>(&api_->GetValue)},
-      {"gpiod_line_set_value", reinterpret_cast<void**>(&api_->SetValue)},
-      {"gpiod_line_release", reinterpret_cast<void**>(&api_->Release)},
+      {"gpiod_chip_open", reinterpret_cast<void**>(&api_.ChipOpen)},
+      {"gpiod_chip_close", reinterpret_cast<void**>(&api_.ChipClose)},
+      {"gpiod_chip_get_line", reinterpret_cast<void**>(&api_.ChipGetLine)},
+      {"gpiod_line_request_input_flags", reinterpret_cast<void**>(&api_.RequestInputFlags)},
+      {"gpiod_line_request_output_flags", reinterpret_cast<void**>(&api_.RequestOutputFlags)},
+      {"gpiod_line_get_value", reinterpret_cast<void**>(&api_.GetValue)},
+      {"gpiod_line_set_value", reinterpret_cast<void**>(&api_.SetValue)},
+      {"gpiod_line_release", reinterpret_cast<void**>(&api_.Release)},
   };
   for (const Entry& e : entries) {
     *e.slot = ::dlsym(library_, e.name);
@@ -57,22 +45,27 @@ bool GpiodContactBackend::Load() {
 }
 
 bool GpiodContactBackend::Open(const std::string& chip, const std::vector<unsigned>& inputs,
-                               const std::vector<unsigned>& outputs) {
+                               const std::vector<unsigned>& outputs,
+                               const GpioLineOptions& options) {
   Close();
   if (!Load()) {
     Close();
     return false;
   }
-  chip_ = api_->ChipOpen(chip.c_str());
+  chip_ = api_.ChipOpen(chip.c_str());
   if (!chip_) {
     error_ = chip + ": " + std::strerror(errno);
     Close();
     return false;
   }
+  const int inputFlags = GpioInputRequestFlags(options);
+  const int outputFlags = GpioOutputRequestFlags(options);
   auto take = [&](unsigned offset, bool output) {
-    void* line = api_->ChipGetLine(chip_, offset);
+    void* line = api_.ChipGetLine(chip_, offset);
     if (!line) return false;
-    int rc = output ? api_->RequestOutput(line, kConsumer, 0) : api_->RequestInput(line, kConsumer);
+    // An output starts inactive (value 0): with active low that is the line held high.
+    int rc = output ? api_.RequestOutputFlags(line, kConsumer, outputFlags, 0)
+                    : api_.RequestInputFlags(line, kConsumer, inputFlags);
     if (rc != 0) return false;
     (output ? outputs_ : inputs_).push_back(line);
     return true;
@@ -95,18 +88,19 @@ bool GpiodContactBackend::Open(const std::string& chip, const std::vector<unsign
 }
 
 void GpiodContactBackend::Close() {
-  if (api_) {
-    for (void* line : inputs_) api_->Release(line);
-    for (void* line : outputs_) api_->Release(line);
-    if (chip_) api_->ChipClose(chip_);
+  if (chip_) {
+    for (void* line : inputs_) api_.Release(line);
+    for (void* line : outputs_) api_.Release(line);
+    api_.ChipClose(chip_);
   }
   inputs_.clear();
   outputs_.clear();
   chip_ = nullptr;
-  delete api_;
-  api_ = nullptr;
-  if (library_) ::dlclose(library_);
-  library_ = nullptr;
+  if (library_) {
+    ::dlclose(library_);
+    library_ = nullptr;
+    api_ = GpiodApi{};
+  }
   writtenOnce_ = false;
 }
 
@@ -114,7 +108,7 @@ bool GpiodContactBackend::ReadPort(uint32_t& value) {
   value = 0;
   if (!chip_) return false;
   for (std::size_t bit = 0; bit < inputs_.size(); ++bit) {
-    int v = api_->GetValue(inputs_[bit]);
+    int v = api_.GetValue(inputs_[bit]);
     if (v < 0) {
       value = 0;
       return false;
@@ -127,7 +121,7 @@ bool GpiodContactBackend::ReadPort(uint32_t& value) {
 void GpiodContactBackend::WritePort(uint32_t value) {
   if (!chip_ || (writtenOnce_ && value == written_)) return;
   for (std::size_t bit = 0; bit < outputs_.size(); ++bit)
-    api_->SetValue(outputs_[bit], (value >> bit) & 1u);
+    api_.SetValue(outputs_[bit], (value >> bit) & 1u);
   written_ = value;
   writtenOnce_ = true;
 }

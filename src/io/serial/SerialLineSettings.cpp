@@ -24,6 +24,26 @@ const SpeedCode* FindSpeed(int code) {
   return nullptr;
 }
 
+std::string SpeedText(speed_t speed) {
+  for (const SpeedCode& s : kSpeeds)
+    if (s.Speed == speed) return std::to_string(s.Bits);
+  return "code " + std::to_string(speed);
+}
+
+std::string ParityText(tcflag_t cflag) {
+  if (!(cflag & PARENB)) return "no parity";
+  return (cflag & PARODD) ? "odd parity" : "even parity";
+}
+
+int DataBitsOf(tcflag_t cflag) {
+  switch (cflag & CSIZE) {
+    case CS5: return 5;
+    case CS6: return 6;
+    case CS7: return 7;
+    default: return 8;
+  }
+}
+
 }  // namespace
 
 int SerialSpeedOf(int paramA) {
@@ -51,6 +71,22 @@ bool MakeLineSettings(int paramA, int paramB, termios& t) {
   cfsetispeed(&t, speed->Speed);
   cfsetospeed(&t, speed->Speed);
   return true;
+}
+
+std::string UntakenLineSetting(const termios& wanted, const termios& got) {
+  std::string missed;
+  auto add = [&](const std::string& text) { missed += (missed.empty() ? "" : ", ") + text; };
+  const speed_t speed = cfgetospeed(&wanted);
+  const speed_t runs = cfgetospeed(&got) != speed ? cfgetospeed(&got) : cfgetispeed(&got);
+  if (runs != speed || cfgetispeed(&got) != cfgetispeed(&wanted))
+    add("speed " + SpeedText(speed) + " (the device runs at " + SpeedText(runs) + ")");
+  if ((got.c_cflag & (PARENB | PARODD)) != (wanted.c_cflag & (PARENB | PARODD)))
+    add(ParityText(wanted.c_cflag));
+  if ((got.c_cflag & CSIZE) != (wanted.c_cflag & CSIZE))
+    add(std::to_string(DataBitsOf(wanted.c_cflag)) + " data bits");
+  if ((got.c_cflag & CSTOPB) != (wanted.c_cflag & CSTOPB))
+    add((wanted.c_cflag & CSTOPB) ? "two stop bits" : "one stop bit");
+  return missed;
 }
 
 int LineStatusFromModemBits(int tiocm) {

@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <string>
 
 namespace qzt {
 
@@ -26,6 +27,11 @@ int SerialSpeedOf(int paramA);
 // the speed of `paramA` and the format of `paramB`. False for an unknown speed code or an
 // unknown parity.
 bool MakeLineSettings(int paramA, int paramB, termios& t);
+
+// What of `wanted` the device did not take, read back as `got` after tcsetattr (which
+// succeeds when any one setting was taken): "speed 19200", "even parity", "7 data bits",
+// "two stop bits", ...; empty when it took the speed and the whole format.
+std::string UntakenLineSetting(const termios& wanted, const termios& got);
 
 // Line-status bits as the device commands read them, and the control-line bits they set.
 constexpr int kLineCts = 0x01;

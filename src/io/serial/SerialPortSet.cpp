@@ -33,6 +33,10 @@ bool IsSystemConsole(const std::string& path) {
 }
 
 int OpenDevice(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "no device set";
+    return -1;
+  }
   if (IsSystemConsole(path)) {
     error = path + ": the system console, not used as a port";
     return -1;
@@ -55,7 +59,8 @@ int OpenDevice(const std::string& path, std::string& error) {
 
 std::string DefaultSerialDevicePath(int port) { return "/dev/ttyS" + std::to_string(port - 1); }
 
-SerialPortSet::SerialPortSet() {
+SerialPortSet::SerialPortSet(std::function<void(int fd)> closeDevice)
+    : closeDevice_(std::move(closeDevice)) {
   for (int i = 0; i < kSerialPorts; ++i) {
     ports_[i].Path = DefaultSerialDevicePath(i + 1);
     ports_[i].Queue.reserve(kSerialQueueCapacity);
@@ -86,13 +91,25 @@ bool SerialPortSet::OpenSerialPort(Port& p, int paramA, int paramB) {
   }
   // The port belongs to this program alone while it is open; what the device sent before
   // is thrown away.
+  termios taken{};
   const char* step = nullptr;
   if (::tcsetattr(fd, TCSANOW, &t) != 0)
     step = "line settings";
-  else if (::ioctl(fd, TIOCEXCL) != 0)
-    step = "exclusive use";
-  else if (::tcflush(fd, TCIOFLUSH) != 0)
-    step = "flush";
+  else if (::tcgetattr(fd, &taken) != 0)
+    step = "reading the line settings back";
+  if (!step) {
+    // tcsetattr succeeds when the driver took any part of the settings; a device that runs
+    // at another speed or format than the equipment would garble every command.
+    if (const std::string missed = UntakenLineSetting(t, taken); !missed.empty()) {
+      p.Error = p.Path + ": the device does not take " + missed;
+      ::close(fd);
+      return false;
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0)
+      step = "exclusive use";
+    else if (::tcflush(fd, TCIOFLUSH) != 0)
+      step = "flush";
+  }
   if (step) {
     p.Error = p.Path + ": " + step + ": " + std::strerror(errno);
     ::close(fd);
@@ -106,14 +123,20 @@ bool SerialPortSet::OpenSerialPort(Port& p, int paramA, int paramB) {
 }
 
 void SerialPortSet::ClosePort(Port& p) {
-  std::lock_guard<std::mutex> lock(p.Mutex);
-  p.Open.store(false, std::memory_order_release);
-  if (p.Fd >= 0) {
-    ::ioctl(p.Fd, TIOCNXCL);  // the exclusive mark outlives the descriptor otherwise
-    ::close(p.Fd);
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> lock(p.Mutex);
+    p.Open.store(false, std::memory_order_release);
+    fd = p.Fd;
+    p.Fd = -1;
+    p.Queue.clear();
   }
-  p.Fd = -1;
-  p.Queue.clear();
+  // Outside the lock: closing a terminal waits for its output to drain, which a stalled
+  // device can make last many seconds, and the engine's writes must not wait with it.
+  if (fd >= 0) {
+    ::ioctl(fd, TIOCNXCL);  // the exclusive mark outlives the descriptor otherwise
+    closeDevice_(fd);
+  }
 }
 
 void SerialPortSet::ReopenSerialPorts(const int16_t paramA[kSerialPorts],

@@ -9,11 +9,14 @@
 //
 // Opening, closing, draining and Service run on the main thread; writes and line signals on
 // the engine thread. A small lock per port keeps them apart; it is held for single
-// non-blocking system calls only.
+// non-blocking system calls only (closing a device, which may wait, happens outside it).
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,12 +31,14 @@ std::string DefaultSerialDevicePath(int port);  // port 1..8
 
 class SerialPortSet final : public SerialPorts {
  public:
-  SerialPortSet();
+  // closeDevice closes a port's descriptor (tests put a device that is slow to close here).
+  explicit SerialPortSet(std::function<void(int fd)> closeDevice = [](int fd) { ::close(fd); });
   ~SerialPortSet() override;
   SerialPortSet(const SerialPortSet&) = delete;
   SerialPortSet& operator=(const SerialPortSet&) = delete;
 
-  // Takes effect at the next ReopenSerialPorts.
+  // Takes effect at the next ReopenSerialPorts; an empty path leaves the port without a
+  // device.
   void SetDevicePath(int port, std::string path);
   const std::string& DevicePath(int port) const { return ports_[Index(port)].Path; }
 
@@ -82,9 +87,10 @@ class SerialPortSet final : public SerialPorts {
   static int Index(int port) { return (port >= 1 && port <= kSerialPorts) ? port - 1 : 0; }
   static bool Valid(int port) { return port >= 1 && port <= kSerialPorts; }
   bool OpenSerialPort(Port& p, int paramA, int paramB);
-  static void ClosePort(Port& p);
+  void ClosePort(Port& p);
   static void FlushQueue(Port& p);
 
+  std::function<void(int fd)> closeDevice_;
   std::array<Port, kSerialPorts> ports_;
   int openCount_ = 0;
   int lastOpen_ = 0;

@@ -1,12 +1,14 @@
 // The contact card layer: no card, the virtual card driven through its socket, the GPIO
-// backend without a chip, and the engine's contact scan reading a real card in both input
-// modes.
+// backend without a chip and on a stand-in for libgpiod (how its lines are requested), and
+// the engine's contact scan reading a real card in both input modes.
 #include "io/contact/ContactCardDevice.h"
 
+#include <gpiod.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "TempFolder.h"
@@ -46,6 +48,13 @@ class VirtualCardTest : public ::testing::Test {
   ContactCardDevice card;
 };
 
+TEST(ContactCardDevice, NoCardUnlessTheSettingsNameOne) {
+  const ContactCardSettings defaults;
+  EXPECT_EQ(defaults.Card, "none") << "a GPIO chip on the machine is no contact card";
+  EXPECT_FALSE(defaults.GpioActiveLow);
+  EXPECT_EQ(defaults.GpioBias, "as-is");
+}
+
 TEST(ContactCardDevice, WithoutACardReadsGiveZeroAndWritesGoNowhere) {
   for (const char* kind : {"none", "auto"}) {
     ContactCardDevice card;
@@ -69,6 +78,110 @@ TEST(ContactCardDevice, WithoutACardReadsGiveZeroAndWritesGoNowhere) {
   s.Card = "pci";
   card.OpenContactCard(s);
   EXPECT_NE(card.LastError().find("unknown"), std::string::npos);
+  s.Card = "gpio";
+  s.GpioBias = "pull-sideways";
+  card.OpenContactCard(s);
+  EXPECT_FALSE(card.Present());
+  EXPECT_NE(card.LastError().find("bias \"pull-sideways\" unknown"), std::string::npos)
+      << card.LastError();
+}
+
+// libgpiod as the backend sees it: lines of one chip, what each was requested with, and the
+// physical-to-logical step left to the library (which the stand-in takes as given).
+struct FakeGpiod {
+  struct Line {
+    bool requested = false, output = false;
+    int flags = -1, value = 0;
+  };
+  static inline std::map<unsigned, Line> lines;
+  static inline int chip = 0;
+  static inline unsigned refuse = 999;  // a line offset whose request fails
+
+  static GpiodApi Api() {
+    GpiodApi api;
+    api.ChipOpen = [](const char*) -> void* { return &chip; };
+    api.ChipClose = [](void*) {};
+    api.ChipGetLine = [](void*, unsigned offset) -> void* { return &lines[offset]; };
+    api.RequestInputFlags = [](void* l, const char*, int flags) {
+      return Take(l, false, flags, 0);
+    };
+    api.RequestOutputFlags = [](void* l, const char*, int flags, int value) {
+      return Take(l, true, flags, value);
+    };
+    api.GetValue = [](void* l) { return static_cast<Line*>(l)->value; };
+    api.SetValue = [](void* l, int v) {
+      static_cast<Line*>(l)->value = v;
+      return 0;
+    };
+    api.Release = [](void* l) { static_cast<Line*>(l)->requested = false; };
+    return api;
+  }
+  static int Take(void* l, bool output, int flags, int value) {
+    if (l == &lines[refuse]) return -1;
+    *static_cast<Line*>(l) = Line{true, output, flags, value};
+    return 0;
+  }
+};
+
+TEST(ContactCardDevice, GpioLinesAreRequestedWithActiveLowAndTheInputBias) {
+  struct Case {
+    bool activeLow;
+    GpioBias bias;
+    int inputFlags, outputFlags;
+  };
+  const Case cases[] = {
+      {false, GpioBias::AsIs, 0, 0},
+      {true, GpioBias::PullUp,
+       GPIOD_LINE_REQUEST_FLAG_ACTIVE_LOW | GPIOD_LINE_REQUEST_FLAG_BIAS_PULL_UP,
+       GPIOD_LINE_REQUEST_FLAG_ACTIVE_LOW},
+      {false, GpioBias::PullDown, GPIOD_LINE_REQUEST_FLAG_BIAS_PULL_DOWN, 0},
+      {true, GpioBias::Disable,
+       GPIOD_LINE_REQUEST_FLAG_ACTIVE_LOW | GPIOD_LINE_REQUEST_FLAG_BIAS_DISABLE,
+       GPIOD_LINE_REQUEST_FLAG_ACTIVE_LOW},
+  };
+  for (const Case& c : cases) {
+    FakeGpiod::lines.clear();
+    GpiodContactBackend gpio(FakeGpiod::Api());
+    ASSERT_TRUE(gpio.Open("chip", {4, 5}, {9}, GpioLineOptions{c.activeLow, c.bias}))
+        << gpio.LastError();
+    for (unsigned input : {4u, 5u}) {
+      EXPECT_TRUE(FakeGpiod::lines[input].requested);
+      EXPECT_FALSE(FakeGpiod::lines[input].output);
+      EXPECT_EQ(FakeGpiod::lines[input].flags, c.inputFlags) << GpioBiasName(c.bias);
+    }
+    const FakeGpiod::Line& out = FakeGpiod::lines[9];
+    EXPECT_TRUE(out.output);
+    EXPECT_EQ(out.flags, c.outputFlags) << c.activeLow;
+    EXPECT_EQ(out.value, 0) << "an output starts inactive";
+
+    FakeGpiod::lines[5].value = 1;
+    uint32_t value = 0;
+    ASSERT_TRUE(gpio.ReadPort(value));
+    EXPECT_EQ(value, 0x2u) << "input line k is bit k";
+    gpio.WritePort(0x1);
+    EXPECT_EQ(FakeGpiod::lines[9].value, 1);
+    gpio.Close();
+    for (unsigned line : {4u, 5u, 9u}) EXPECT_FALSE(FakeGpiod::lines[line].requested) << line;
+  }
+
+  // A line that cannot be taken gives back every line taken before it.
+  FakeGpiod::lines.clear();
+  FakeGpiod::refuse = 9;
+  GpiodContactBackend gpio(FakeGpiod::Api());
+  EXPECT_FALSE(gpio.Open("chip", {4, 5}, {9}, {}));
+  EXPECT_NE(gpio.LastError().find("output line 9"), std::string::npos) << gpio.LastError();
+  EXPECT_FALSE(FakeGpiod::lines[4].requested);
+  EXPECT_FALSE(FakeGpiod::lines[5].requested);
+  FakeGpiod::refuse = 999;
+}
+
+TEST(ContactCardDevice, BiasNamesReadInAnyCase) {
+  EXPECT_EQ(ParseGpioBias("pull-up"), GpioBias::PullUp);
+  EXPECT_EQ(ParseGpioBias("Pull-Down"), GpioBias::PullDown);
+  EXPECT_EQ(ParseGpioBias("DISABLE"), GpioBias::Disable);
+  EXPECT_EQ(ParseGpioBias("as-is"), GpioBias::AsIs);
+  EXPECT_EQ(ParseGpioBias("pullup"), std::nullopt);
+  EXPECT_EQ(ParseGpioBias(""), std::nullopt);
 }
 
 TEST(ContactCardDevice, GpioBackendGivesEverythingBackWhenTheChipIsMissing) {

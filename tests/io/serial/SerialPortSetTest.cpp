@@ -5,9 +5,11 @@
 #include <termios.h>
 
 #include <array>
+#include <condition_variable>
 #include <fstream>
-#include <thread>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "PseudoTerminal.h"
 #include "engine/Composition.h"
@@ -57,6 +59,35 @@ TEST(SerialLineSettingsTest, CodesBecomeTerminalSettings) {
   EXPECT_FALSE(MakeLineSettings(-1, 3, t));
   EXPECT_FALSE(MakeLineSettings(11, 3, t)) << "not a speed of the table";
   EXPECT_FALSE(MakeLineSettings(12, 0x10, t)) << "not a parity of the table";
+}
+
+TEST(SerialLineSettingsTest, WhatTheDeviceDidNotTakeIsNamed) {
+  termios wanted{};
+  ASSERT_TRUE(MakeLineSettings(13, 0x1F, wanted));  // 19200, even parity, two stop bits
+  struct Case {
+    void (*change)(termios&);
+    const char* missed;
+  };
+  const Case cases[] = {
+      {[](termios&) {}, ""},
+      {[](termios& t) { cfsetospeed(&t, B9600); }, "speed 19200 (the device runs at 9600)"},
+      {[](termios& t) { cfsetispeed(&t, B9600); }, "speed 19200 (the device runs at 9600)"},
+      {[](termios& t) { t.c_cflag &= ~PARENB; }, "even parity"},
+      {[](termios& t) { t.c_cflag |= PARODD; }, "even parity"},
+      {[](termios& t) { t.c_cflag &= ~CSTOPB; }, "two stop bits"},
+      {[](termios& t) { t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS7; },
+       "even parity, 8 data bits"},
+  };
+  for (const Case& c : cases) {
+    termios got = wanted;
+    c.change(got);
+    EXPECT_EQ(UntakenLineSetting(wanted, got), c.missed);
+  }
+  termios none{};
+  ASSERT_TRUE(MakeLineSettings(12, 0x02, none));  // 7 data bits, no parity
+  termios got = none;
+  got.c_cflag = (got.c_cflag & ~CSIZE) | CS8 | PARENB | PARODD;
+  EXPECT_EQ(UntakenLineSetting(none, got), "no parity, 7 data bits");
 }
 
 TEST(SerialLineSettingsTest, LineSignalsMapBothWays) {
@@ -125,6 +156,71 @@ TEST_F(SerialPortSetTest, OpensEnabledPortsWithTheirSettings) {
   EXPECT_EQ(ports.OpenPortCount(), 0);
   EXPECT_EQ(ports.LastOpenPort(), 0);
   EXPECT_TRUE(ports.PortExists(3)) << "it was open before the probe";
+}
+
+// A pseudo-terminal takes any speed and stop bits but keeps 8 data bits and no parity, and
+// says so only when the settings are read back.
+TEST_F(SerialPortSetTest, AFormatTheDeviceDoesNotTakeLeavesThePortClosed) {
+  struct Case {
+    int16_t b;
+    const char* missed;
+  };
+  for (const Case c : {Case{0x1B, "even parity"}, Case{0x0B, "odd parity"},
+                       Case{0x02, "7 data bits"}, Case{0x07, nullptr}}) {
+    SerialPortSet set;
+    for (int port = 1; port <= kSerialPorts; ++port) set.SetDevicePath(port, "");
+    PseudoTerminal device;
+    set.SetDevicePath(2, device.Path());
+    codes.A[1] = 16;
+    codes.B[1] = c.b;
+    set.ReopenSerialPorts(codes.A, codes.B);
+    EXPECT_EQ(set.IsOpen(2), c.missed == nullptr) << c.b;
+    EXPECT_EQ(set.OpenPortCount(), c.missed ? 0 : 1) << c.b;
+    const std::vector<std::string> failures = set.TakeNewFailures();
+    if (!c.missed) {
+      EXPECT_TRUE(failures.empty()) << failures[0];
+      continue;
+    }
+    ASSERT_EQ(failures.size(), 1u) << c.b;
+    EXPECT_EQ(failures[0], "COM2: " + device.Path() + ": the device does not take " + c.missed);
+    set.WriteByte(2, 'x');
+    EXPECT_TRUE(device.ReadAll(20).empty()) << "nothing goes out on a port that is not open";
+  }
+}
+
+// Closing a terminal waits until its output has drained; the engine's writes meanwhile find
+// the port closed instead of waiting for the close.
+TEST_F(SerialPortSetTest, ClosingNeverHoldsThePortAgainstTheEngine) {
+  std::promise<void> closing, finishClose;
+  std::shared_future<void> release = finishClose.get_future().share();
+  bool first = true;
+  SerialPortSet slow([&](int fd) {
+    if (std::exchange(first, false)) {
+      closing.set_value();
+      release.wait();
+    }
+    ::close(fd);
+  });
+  for (int port = 1; port <= kSerialPorts; ++port) slow.SetDevicePath(port, "");
+  PseudoTerminal device;
+  slow.SetDevicePath(1, device.Path());
+  codes.A[0] = 12;
+  slow.ReopenSerialPorts(codes.A, codes.B);
+  ASSERT_TRUE(slow.IsOpen(1));
+
+  std::thread main([&] { slow.CloseSerialPorts(); });
+  closing.get_future().wait();
+  auto engine = std::async(std::launch::async, [&] {
+    slow.WriteByte(1, 'x');
+    return slow.ModemStatus(1);
+  });
+  const bool engineWent = engine.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  finishClose.set_value();
+  main.join();
+  EXPECT_TRUE(engineWent) << "the engine's write waited for the device to close";
+  EXPECT_EQ(engine.get(), 0);
+  EXPECT_FALSE(slow.IsOpen(1));
+  EXPECT_TRUE(device.ReadAll(20).empty());
 }
 
 TEST_F(SerialPortSetTest, DeviceCuesArriveByteExactOnTheirPort) {

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/settings/SystemSettingsTexts.h"
@@ -26,6 +27,7 @@ namespace {
 
 TEST(SystemSettingsDialog, OpensFromPage2F1AndEachTabDrivesTheSettings) {
   TempFolder folder;
+  KeepOffRealSerialPorts(folder.path());  // closing the dialog reopens the serial ports
   QtHost host(folder.path());
   AppOptions options;
   options.ProgramFolder = folder.path();
