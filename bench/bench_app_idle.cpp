@@ -96,6 +96,7 @@ pid_t StartProgram(const std::string& tools, const std::string& folder) {
 
 struct ThreadFigures {
   std::string name;
+  double cpuSeconds = 0;
   long voluntary = 0;
   long involuntary = 0;
 };
@@ -114,11 +115,11 @@ long StatusField(const std::string& path, const std::string& key) {
   return 0;
 }
 
-ProcessFigures ReadFigures(pid_t pid) {
-  ProcessFigures f;
-  const std::string base = "/proc/" + std::to_string(pid);
-  std::ifstream stat(base + "/stat");
+// User and system time of a process or thread from its stat file.
+double CpuSeconds(const std::string& statPath) {
+  std::ifstream stat(statPath);
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  if (text.rfind(')') == std::string::npos) return 0;
   // Fields after the command name, which may hold spaces: utime and stime are 14 and 15.
   std::istringstream rest(text.substr(text.rfind(')') + 2));
   std::string field;
@@ -127,12 +128,19 @@ ProcessFigures ReadFigures(pid_t pid) {
     if (n == 14) utime = std::stoul(field);
     if (n == 15) stime = std::stoul(field);
   }
-  f.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+ProcessFigures ReadFigures(pid_t pid) {
+  ProcessFigures f;
+  const std::string base = "/proc/" + std::to_string(pid);
+  f.cpuSeconds = CpuSeconds(base + "/stat");
   f.rssKb = StatusField(base + "/status", "VmRSS");
   for (const auto& task : fs::directory_iterator(base + "/task")) {
     ThreadFigures t;
     std::ifstream comm(task.path() / "comm");
     std::getline(comm, t.name);
+    t.cpuSeconds = CpuSeconds((task.path() / "stat").string());
     t.voluntary = StatusField((task.path() / "status").string(), "voluntary_ctxt_switches");
     t.involuntary = StatusField((task.path() / "status").string(), "nonvoluntary_ctxt_switches");
     f.threads[std::atol(task.path().filename().c_str())] = t;
@@ -147,10 +155,11 @@ void Report(const char* label, const ProcessFigures& a, const ProcessFigures& b,
     auto start = a.threads.find(tid);
     const long v = end.voluntary - (start == a.threads.end() ? 0 : start->second.voluntary);
     const long i = end.involuntary - (start == a.threads.end() ? 0 : start->second.involuntary);
+    const double cpu = end.cpuSeconds - (start == a.threads.end() ? 0 : start->second.cpuSeconds);
     voluntary += v;
     involuntary += i;
-    std::printf("  thread %-16s %8.1f voluntary/s %6.1f involuntary/s\n", end.name.c_str(),
-                v / seconds, i / seconds);
+    std::printf("  thread %-16s CPU %5.2f %% %8.1f voluntary/s %6.1f involuntary/s\n",
+                end.name.c_str(), 100.0 * cpu / seconds, v / seconds, i / seconds);
   }
   std::printf("  process: CPU %.2f %%, %.1f voluntary/s, %.1f involuntary/s, %zu threads, "
               "RSS %ld KiB\n",
