@@ -83,7 +83,7 @@ void HeadlessHost::Report(std::string_view line) { out_ << line << std::endl; }
 
 // ---------------------------------------------------------------- the loop
 
-int RunHeadless(const AppOptions& options) {
+int RunHeadless(const AppOptions& options, const HeadlessShown& shown) {
   // The signals are taken through a descriptor; blocked before any thread starts, so that
   // every thread of the program inherits the mask.
   sigset_t signals;
@@ -108,6 +108,7 @@ int RunHeadless(const AppOptions& options) {
     std::cout << "command channel unavailable: " << ipc.LastError() << std::endl;
 
   app.FormShow();
+  if (shown) shown(app);
   using Clock = std::chrono::steady_clock;
   auto nextTick = Clock::now();
   bool running = true;

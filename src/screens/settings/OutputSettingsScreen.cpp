@@ -47,6 +47,7 @@ bool OutputSettingsScreen::Open(ChWindow* parent, OutputTable table) {
                                                          : kLimitTitle;
   window_.Init(parent, title, winstyle::Framed, 0, 0, CellsX + perRow * GridCellWidth, bottom);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
+  window_.programEndHandler = [this] { Close(); };
   list_ = ChList{};
   list_.window = &window_;
   list_.columns = perRow;
@@ -65,6 +66,13 @@ void OutputSettingsScreen::MoveCursor(int channel) {
   if (open_) DrawRows();
 }
 
+void OutputSettingsScreen::Close() {
+  const bool saved = SaveTables();
+  open_ = false;
+  window_.Close();
+  if (!saved) ctx_.screen.ShowStatusBeep("保存に失敗しました");
+}
+
 // ---------------------------------------------------------------- keys
 
 int OutputSettingsScreen::Key(int key, ShiftState shift) {
@@ -73,10 +81,7 @@ int OutputSettingsScreen::Key(int key, ShiftState shift) {
     return handler::None;
   }
   if (key == vk::F12 || key == vk::Escape) {
-    const bool saved = SaveTables();
-    open_ = false;
-    window_.Close();
-    if (!saved) ctx_.screen.ShowStatusBeep("保存に失敗しました");
+    Close();
     return handler::Closed;
   }
   if (list_.HandleKey(key, shift)) {
