@@ -203,10 +203,14 @@ void OutputSettingsScreen::DrawAll() {
   s.PrintSpaces(LabelWidth + 1);
   for (int c = 0; c < list_.columns; ++c) {
     window_.WinLocate(CellsX + c * GridCellWidth, HeaderRow);
+    // The offset from the row's first channel: blank, "+1", then plain numbers.
     if (c == 0) {
       s.Print("     ");
+    } else if (c == 1) {
+      s.Print("  +1 ");
     } else {
-      s.PrintFmt("%4s ", "+" + std::to_string(c));
+      s.PrintInt("%3d ", c);
+      s.PrintSpaces(GridCellWidth - 4);
     }
   }
   DrawRows();
