@@ -34,17 +34,14 @@ bool Application::FormCloseQuery() {
 void Application::FormClose() {
   if (closing_) return;
   closing_ = true;
-  // An editor still open when the program ends writes its file as its own close key would.
-  if (chaseEditor_ && chaseEditor_->IsOpen()) chaseEditor_->Close();
-  // A scene being edited when the program closes is kept, as leaving the editor keeps it.
-  if (sceneEditor_ && sceneEditor_->IsOpen()) sceneEditor_->StoreScene();
+  // Every screen still open stores its edits through its own save, whatever ended the
+  // program (SIGTERM, SIGINT, a desktop logout, F12): the editors, the schedule editors, the
+  // output settings and the response screen.
+  windows_->EndProgram();
   if (mainMenu_ && MainWindowActive()) mainMenu_->DrawClosing();
   host_.RepaintForm();
   engine_->SetOutputBusy(true);
   tickEnabled_ = false;
-  // The cue editor writes the CUE file when it closes; the program may end over it.
-  if (cueEditor_ && cueEditor_->IsOpen() && !SaveCues(env_->DataFolder, *data_))
-    host_.Report("保存に失敗しました: " + DataFilePath(env_->DataFolder, DataFile::Cue));
   devices_->Serial.CloseSerialPorts();
   remote_->Close();
 

@@ -160,7 +160,8 @@ void Application::FormCreate() {
   if (options_.StartArtnet) StartArtnet();
   settings_ = std::make_unique<SystemSettings>(SystemSettingsParts{
       *env_, *data_, *engine_, *timecode_, *devices_, *remote_, *screen_, host_, services_,
-      artnet_.get(), [this] { ApplyDataSetSettings(); }});
+      artnet_.get(), [this] { ApplyDataSetSettings(); },
+      [this] { return runner_->LastManualRun(); }});
   host_.SetSplashLabel("");
 }
 

@@ -83,7 +83,7 @@ void HeadlessHost::Report(std::string_view line) { out_.Line(line); }
 
 // ---------------------------------------------------------------- the loop
 
-int RunHeadless(const AppOptions& options) {
+int RunHeadless(const AppOptions& options, const HeadlessShown& shown) {
   // The signals are taken through a descriptor; blocked before any thread starts, so that
   // every thread of the program inherits the mask.
   sigset_t signals;
@@ -110,6 +110,7 @@ int RunHeadless(const AppOptions& options) {
     log.Line("command channel unavailable: " + ipc.LastError());
 
   app.FormShow();
+  if (shown) shown(app);
   using Clock = std::chrono::steady_clock;
   auto nextTick = Clock::now();
   bool running = true;

@@ -3,6 +3,7 @@
 // nothing painted. Status panel texts, messages and what happens go to standard output, one
 // line each, when they change; questions take their default answer (NO). This is how
 // unattended installations run, and how tests drive the whole program.
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -86,9 +87,13 @@ class HeadlessHost final : public AppHost {
   bool closeRequested_ = false;
 };
 
+// Called once on the loop's thread when the program is shown, before the loop starts: how a
+// test operates the program that a signal then ends.
+using HeadlessShown = std::function<void(Application&)>;
+
 // Runs the program headless until SIGTERM or SIGINT, serving the inter-process channel of
 // the program folder; its lines go to standard output through a HeadlessLog. Returns the
 // process exit code.
-int RunHeadless(const AppOptions& options);
+int RunHeadless(const AppOptions& options, const HeadlessShown& shown = nullptr);
 
 }  // namespace qzt

@@ -34,6 +34,7 @@ void EventResponseScreen::Open(ChWindow* parent) {
   window_.mouseHandler = [this](int column, int row, MouseButton button, ShiftState shift) {
     return Mouse(column, row, button, shift);
   };
+  window_.programEndHandler = [this] { Close(); };
   list_ = ChList{};
   list_.window = &window_;
   list_.columns = EventColumnCount;
@@ -62,9 +63,7 @@ int EventResponseScreen::Key(int key, ShiftState shift) {
       ctx_.services.OpenHelp(kEventResponseHelp);
       return handler::None;
     case vk::F12:
-      if (unsaved_) SaveTable();  // a save that failed is tried once more
-      open_ = false;
-      window_.Close();
+      Close();
       return handler::Closed;
     default:
       break;
@@ -202,6 +201,12 @@ void EventResponseScreen::SaveTable() {
       DataFilePath(ctx_.env.DataFolder, DataFile::Evt),
       std::string_view(reinterpret_cast<const char*>(copy.Entries), kEvtFileSize));
   if (unsaved_) ctx_.screen.ShowStatusBeep(kSaveFailedMessage);
+}
+
+void EventResponseScreen::Close() {
+  if (unsaved_) SaveTable();  // a save that failed is tried once more
+  open_ = false;
+  window_.Close();
 }
 
 void EventResponseScreen::Changed() {

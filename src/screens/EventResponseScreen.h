@@ -1,7 +1,7 @@
 #pragma once
 // The response screen " 外部要因に対する動作設定": edits what the appearance and loss of time
 // code and each contact input start (event table). Every change is written to the EVT file
-// at once, so nothing is lost when the program ends without closing the screen.
+// at once; a write that failed is tried again when the screen closes or the program ends.
 #include <string>
 
 #include "screens/EventResponseTexts.h"
@@ -58,6 +58,8 @@ class EventResponseScreen {
   bool CueInput(int key, int entry, bool top);
   void Changed();
   void SaveTable();
+  // F12, or the program ending over the screen.
+  void Close();
 
   ScreenContext& ctx_;
   ChWindow window_;

@@ -67,8 +67,11 @@ class StepLog {
   bool ok_ = true;
 };
 
-std::string CueFileImage(const ShowData& data) {
-  const int lines = data.Cues.MaxCues == kCueLinesMax ? kCueLinesMax : kCueLinesCompatible;
+int CueFileLines(int maxCues) {
+  return maxCues == kCueLinesMax ? kCueLinesMax : kCueLinesCompatible;
+}
+
+std::string CueFileImageForLines(const ShowData& data, int lines) {
   const std::size_t lineBytes = sizeof(CueLine) * static_cast<std::size_t>(lines);
   std::string image(CueFileSize(lines), '\0');
   char* out = image.data();
@@ -79,6 +82,10 @@ std::string CueFileImage(const ShowData& data) {
     out += lineBytes;
   }
   return image;
+}
+
+std::string CueFileImage(const ShowData& data) {
+  return CueFileImageForLines(data, CueFileLines(data.Cues.MaxCues));
 }
 
 std::string PatchFileImage(const ShowData& data) {
@@ -94,8 +101,7 @@ std::string PatchFileImage(const ShowData& data) {
 bool SetCueCapacity(const std::string& folder, ShowData& data, int maxCues) {
   const int oldMax = data.Cues.MaxCues;
   const uint8_t oldExtended = data.Cues.Extended;
-  data.Cues.MaxCues = maxCues;
-  data.Cues.Extended = maxCues == kCueLinesMax ? 1 : 0;
+  SetCueCapacityInMemory(data, maxCues);
   if (SaveCues(folder, data)) return true;
   // The file still has the old capacity: keep memory in step with it.
   data.Cues.MaxCues = oldMax;
@@ -375,6 +381,15 @@ bool AnyCueProgramOverCompatibleSize(const ShowData& data) {
     if (data.CueProgramSize(p) > kCueLinesCompatible) return true;
   }
   return false;
+}
+
+std::string CueFileImageWithCapacity(const ShowData& data, int maxCues) {
+  return CueFileImageForLines(data, CueFileLines(maxCues));
+}
+
+void SetCueCapacityInMemory(ShowData& data, int maxCues) {
+  data.Cues.MaxCues = maxCues;
+  data.Cues.Extended = maxCues == kCueLinesMax ? 1 : 0;
 }
 
 bool ExtendCueCapacity(const std::string& folder, ShowData& data) {

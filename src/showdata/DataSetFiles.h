@@ -154,6 +154,11 @@ inline constexpr const char* kReduceCuesDone = "キュー縮小が完了しま�
 
 // True when any of the 8 programs has more than 2000 lines (the second question).
 bool AnyCueProgramOverCompatibleSize(const ShowData& data);
+// A capacity change in two steps, for callers that hold the engine lock only for the copy:
+// the CUE file as it is with `maxCues` (kCueLinesMax or kCueLinesCompatible) lines per
+// program, and, once that is written, MaxCues and Extended for it.
+std::string CueFileImageWithCapacity(const ShowData& data, int maxCues);
+void SetCueCapacityInMemory(ShowData& data, int maxCues);
 // MaxCues 9999, Extended 1, CUE written. On a failed save the capacity is put back.
 bool ExtendCueCapacity(const std::string& folder, ShowData& data);
 // MaxCues 2000, Extended 0, CUE written (lines past 2000 drop out of the file and no

@@ -8,6 +8,8 @@
 
 namespace qzt {
 namespace {
+// More windows than the screens ever stack: a guard against a parent chain that loops.
+constexpr std::size_t kMostOpenWindows = 64;
 // Client height that shows rows 0..bottomRow plus the information line, key bar and status bar.
 int HeightToShow(int bottomRow, int fontSize) {
   return (bottomRow + 1) * RowHeight(fontSize) + 3 * RowHeight(fontSize);
@@ -32,6 +34,7 @@ void ChWindow::Init(ChWindow* parentWindow, std::string titleText, std::uint32_t
   mouseHandler = nullptr;
   doubleClickHandler = nullptr;
   refreshHandler = nullptr;
+  programEndHandler = nullptr;
   if (!IsBare()) {
     manager_->SetMinClientHeight(
         std::max(manager_->MinClientHeight(), HeightToShow(y2, Screen().FontSize())));
@@ -145,6 +148,17 @@ void ChWindow::WinLocate(int dx, int dy) { Screen().Locate(x1 + dx, y1 + dy); }
 void ChWindow::ClearToEol() {
   ChScreen& s = Screen();
   if (s.Column() < x2) s.PrintSpaces(x2 - s.Column());
+}
+
+void ChWindowManager::EndProgram() {
+  // The chain is taken first: a handler that closes its window makes its parent active.
+  std::vector<ChWindow*> open;
+  for (ChWindow* w = active_; w && open.size() < kMostOpenWindows; w = w->parent) open.push_back(w);
+  for (ChWindow* w : open) {
+    ProgramEndHandler handler = std::move(w->programEndHandler);
+    w->programEndHandler = nullptr;  // once only, even should the close path run again
+    if (handler) handler();
+  }
 }
 
 std::vector<CellRect> ChWindowManager::ShownWindows() const {

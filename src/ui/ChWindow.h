@@ -41,6 +41,8 @@ using MouseHandler = std::function<int(int column, int row, MouseButton button, 
 using DoubleClickHandler = std::function<int()>;
 // Returns -1 to have the window redrawn as active.
 using RefreshHandler = std::function<int()>;
+// The program ends with the window open: it stores what it holds, as its own close would.
+using ProgramEndHandler = std::function<void()>;
 
 // A handler may close its own window (and return -10 or -20), but the ChWindow object must
 // outlive the call: its owner frees it afterwards, never from inside one of its handlers.
@@ -86,6 +88,7 @@ class ChWindow {
   MouseHandler mouseHandler;
   DoubleClickHandler doubleClickHandler;
   RefreshHandler refreshHandler;
+  ProgramEndHandler programEndHandler;
 
  private:
   void DrawFrame(int frameColor);
@@ -114,6 +117,10 @@ class ChWindowManager {
   // The windows whose cells show through the background: the active window and the one below
   // it, each only when it is not the main window. Everything else is covered.
   std::vector<CellRect> ShownWindows() const;
+
+  // The program ends: every open window, from the active one down its parents, runs its
+  // program-end handler, so that no edit is lost whichever way the program was ended.
+  void EndProgram();
 
   // One pop-up menu at a time.
   bool MenuOpen() const { return menuOpen_; }

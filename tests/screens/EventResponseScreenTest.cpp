@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "RunScreenFixture.h"
 #include "screens/RunScreen.h"
@@ -93,16 +94,28 @@ TEST_F(EventResponseScreenTest, SpecialProgramsOnlyOnInputRowsAndSavedAtOnce) {
   EXPECT_EQ(Entry(3).Contacts[0], 0);
 }
 
+// Closed by F12 or by the program ending over it.
 TEST_F(EventResponseScreenTest, AFailedSaveIsShownAndTriedAgainOnClosing) {
   const std::string dataFolder = env.DataFolder;
-  env.DataFolder = folder.path() + "missing/";
-  At(2, EventColAccept);
-  Press(vk::F2);
-  EXPECT_EQ(screen.StatusText(), kSaveFailedMessage);
-  env.DataFolder = dataFolder;
-  EXPECT_EQ(PackedCopy(SavedEntry(2).Program), 12345);
-  Press(vk::F12);
-  EXPECT_EQ(PackedCopy(SavedEntry(2).Accept), 3);
+  struct Case {
+    const char* how;
+    int entry;
+    std::function<void()> close;
+  };
+  const Case cases[] = {{"F12", 2, [&] { Press(vk::F12); }},
+                        {"program end", 3, [&] { windows.EndProgram(); }}};
+  for (const Case& c : cases) {
+    if (!Screen().IsOpen()) screens.OpenEventResponseScreen(&mainWindow);
+    env.DataFolder = folder.path() + "missing/";
+    At(c.entry, EventColAccept);
+    Press(vk::F2);
+    EXPECT_EQ(screen.StatusText(), kSaveFailedMessage) << c.how;
+    env.DataFolder = dataFolder;
+    EXPECT_NE(PackedCopy(SavedEntry(c.entry).Accept), 3) << c.how;
+    c.close();
+    EXPECT_FALSE(Screen().IsOpen()) << c.how;
+    EXPECT_EQ(PackedCopy(SavedEntry(c.entry).Accept), 3) << c.how;
+  }
 }
 
 TEST_F(EventResponseScreenTest, ProgramDigitSetsTheWholeRun) {

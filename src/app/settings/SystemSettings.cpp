@@ -6,6 +6,7 @@
 #include "app/settings/SystemSettingsTexts.h"
 #include "engine/AreaTable.h"
 #include "io/ArtnetNodeTable.h"
+#include "showdata/DataSetFiles.h"
 #include "util/ShiftJis.h"
 
 namespace qzt {
@@ -14,6 +15,7 @@ namespace {
 // Item i of the time display stores this TimeUnit; the order is its own inverse.
 constexpr int kTimeUnitOfItem[] = {0, 1, 3, 2};
 constexpr int kPortAddressMax = 0x7FFF;
+constexpr const char* kSaveFailed = "保存に失敗しました: ";
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -25,8 +27,7 @@ void SystemSettings::Show() {
   serialPorts_.clear();
   for (int port = 1; port <= kSerialPorts; ++port)
     if (p_.devices.Serial.PortExists(port)) serialPorts_.push_back(port);
-  serialItem_ = -1;
-  if (!serialPorts_.empty()) SetSerialPortItem(0);
+  serialItem_ = serialPorts_.empty() ? -1 : 0;
   midiOut_ = p_.remote.Midi().ListMidiOutDevices();
   midiIn_ = p_.remote.Midi().ListMidiInDevices();
   // The timer lists the nodes at its next tick.
@@ -39,6 +40,25 @@ void SystemSettings::Show() {
 void SystemSettings::Close() {
   StoreServers();
   for (const std::string& line : ReopenSerialPorts(p_.devices, p_.env.Env)) p_.host.Report(line);
+  WriteSettings();
+}
+
+void SystemSettings::WriteSettings() {
+  if (p_.env.IsReadOnly()) return;
+  std::vector<std::string> failed;
+  p_.env.SaveIniSettings(&failed);
+  if (!p_.env.WriteSntpServerList(p_.devices.Sntp->Servers()))
+    failed.push_back(p_.env.DataSetIni.Path());
+  // What the ENV record keeps of the runner is read under the lock; the disk waits outside.
+  EnvRecord record;
+  p_.engine.WithLock([&](Composition&) {
+    const LastRunParams last = p_.lastManualRun ? p_.lastManualRun() : p_.env.Env.LastRun;
+    PrepareEnvForSave(p_.env.Env, p_.env.EnvSaveInputFor(last));
+    record = p_.env.Env;
+  });
+  if (!WriteEnvFile(p_.env.DataFolder, record))
+    failed.push_back(DataFilePath(p_.env.DataFolder, DataFile::Env));
+  for (const std::string& path : failed) p_.host.Report(kSaveFailed + path);
 }
 
 void SystemSettings::Help() { p_.services.OpenHelp(settings_text::kHelpContext); }

@@ -2,7 +2,9 @@
 // What the system settings dialog shows and what each of its controls does, without a
 // desktop: one method per control, in the system's own terms (items, selected index, enabled
 // state, label texts). Every change goes at once into the settings or the component that
-// owns it; there is no Cancel. The serial ports are reopened when the dialog closes.
+// owns it; there is no Cancel. When the dialog closes the serial ports are reopened and the
+// settings written (both INI files, the SNTP servers and the ENV record), so that a power cut
+// after it brings none of the old settings back. Opening it changes nothing.
 //
 // Main thread only. Settings the 20 ms engine cycle reads are written under the engine lock.
 #include <functional>
@@ -37,6 +39,8 @@ struct SystemSettingsParts {
   // Hands the contact input settings and the area to the engine's parts; called with the
   // engine lock held.
   std::function<void()> applyInputSettings;
+  // The runner's last manual run, which the ENV record keeps; called with the engine lock held.
+  std::function<LastRunParams()> lastManualRun;
 };
 
 // A Port-Address as its three lists show it.
@@ -51,9 +55,11 @@ class SystemSettings {
  public:
   explicit SystemSettings(SystemSettingsParts parts);
 
-  // Each time the dialog is shown: the lists that follow the devices are filled again.
+  // Each time the dialog is shown: the lists that follow the devices are filled again; the
+  // first serial port is selected and shown, nothing is stored.
   void Show();
-  // The dialog closes: the server list is taken and the serial ports are reopened.
+  // The dialog closes: the server list is taken, the serial ports are reopened and the
+  // settings are written; a file that could not be written is named in the log.
   void Close();
   void Help();
 
@@ -105,8 +111,8 @@ class SystemSettings {
   // The ports that exist, as "1" .. "8".
   std::vector<std::string> SerialPortItems() const;
   int SerialPortItem() const { return serialItem_; }
-  // Shows the port's fields and stores the speed as shown (a code without an item becomes
-  // the one of "9600").
+  // Shows the port's fields. Nothing is stored: a speed code without an item (shown as
+  // "9600") stays as it is until the speed itself is chosen.
   void SetSerialPortItem(int item);
   int BaudItem() const;
   void SetBaudItem(int item);
@@ -136,6 +142,7 @@ class SystemSettings {
   const std::vector<std::string>& ServerLines() const { return servers_; }
   int ServerItem() const { return serverItem_; }
   void SetServerItem(int item);
+  // Not empty, and the list has room: start-up reads ServerList1 .. ServerList10 only.
   bool CanAddServer(std::string_view text) const;
   void AddServer(std::string_view text);
   bool CanDeleteServer() const;
@@ -166,6 +173,12 @@ class SystemSettings {
  private:
   int SelectedPort() const;  // 1 .. 8, 0 without one
   void StoreServers();
+  // INI files, SNTP servers and ENV record; the ENV record is copied under the engine lock
+  // and written outside it.
+  void WriteSettings();
+  // The CUE file as it is with `maxCues` lines per program, copied under the lock and written
+  // outside it; the capacity changes in memory only once the file is written.
+  bool ChangeCueCapacity(int maxCues);
   void InputSettingsChanged();
 
   SystemSettingsParts p_;

@@ -5,6 +5,7 @@
 #include "app/settings/SystemSettings.h"
 #include "app/settings/SystemSettingsTexts.h"
 #include "showdata/DataSetFiles.h"
+#include "util/FileIo.h"
 
 namespace qzt {
 namespace {
@@ -25,7 +26,9 @@ void SystemSettings::SetServerItem(int item) {
   serverItem_ = item >= 0 && item < static_cast<int>(servers_.size()) ? item : -1;
 }
 
-bool SystemSettings::CanAddServer(std::string_view text) const { return !text.empty(); }
+bool SystemSettings::CanAddServer(std::string_view text) const {
+  return !text.empty() && static_cast<int>(servers_.size()) < kSntpServerKeys;
+}
 
 void SystemSettings::AddServer(std::string_view text) {
   if (!CanAddServer(text)) return;
@@ -88,14 +91,21 @@ void SystemSettings::SetExChasePart(bool on) {
 
 bool SystemSettings::CanExtendCues() const { return p_.data.Cues.Extended == 0; }
 
-// The runner reads MaxCues every cycle: the capacity and the CUE file change under the lock.
+// The runner reads MaxCues every cycle: the file is copied under the lock and written outside
+// it (2.3 MB with its fsync would stop frames); the capacity follows once the file is there.
+bool SystemSettings::ChangeCueCapacity(int maxCues) {
+  const std::string image =
+      p_.engine.WithLock([&](Composition&) { return CueFileImageWithCapacity(p_.data, maxCues); });
+  if (!WriteFileAtomic(DataFilePath(p_.env.DataFolder, DataFile::Cue), image)) return false;
+  p_.engine.WithLock([&](Composition&) { SetCueCapacityInMemory(p_.data, maxCues); });
+  return true;
+}
+
 void SystemSettings::ExtendCues() {
   if (!CanExtendCues()) return;
   Dialogs& ask = p_.services.Ask();
   if (!ask.AskYesNo(kAskExtendCues)) return;
-  const bool saved =
-      p_.engine.WithLock([&](Composition&) { return ExtendCueCapacity(p_.env.DataFolder, p_.data); });
-  if (!saved) {
+  if (!ChangeCueCapacity(kCueLinesMax)) {
     ask.ShowError(kSaveFailed + DataFilePath(p_.env.DataFolder, DataFile::Cue));
     return;
   }
@@ -109,9 +119,7 @@ void SystemSettings::ReduceCues() {
   Dialogs& ask = p_.services.Ask();
   if (!ask.AskYesNo(kAskReduceCues)) return;
   if (AnyCueProgramOverCompatibleSize(p_.data) && !ask.AskYesNo(kAskReduceCuesLongPrograms)) return;
-  const bool saved =
-      p_.engine.WithLock([&](Composition&) { return ReduceCueCapacity(p_.env.DataFolder, p_.data); });
-  if (!saved) {
+  if (!ChangeCueCapacity(kCueLinesCompatible)) {
     ask.ShowError(kSaveFailed + DataFilePath(p_.env.DataFolder, DataFile::Cue));
     return;
   }

@@ -39,7 +39,6 @@ std::vector<std::string> SystemSettings::SerialPortItems() const {
 void SystemSettings::SetSerialPortItem(int item) {
   if (item < 0 || item >= static_cast<int>(serialPorts_.size())) return;
   serialItem_ = item;
-  SetBaudItem(BaudItem());
 }
 
 int SystemSettings::BaudItem() const {

@@ -32,6 +32,7 @@ void AnnualTimerEditor::Open(ChWindow* parent) {
     return Mouse(column, row, button, shift);
   };
   window_.doubleClickHandler = [this] { return DoubleClick(); };
+  window_.programEndHandler = [this] { Close(); };
   list_ = ChList{};
   list_.window = &window_;
   list_.columns = kAnnualFields;

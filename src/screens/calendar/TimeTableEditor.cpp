@@ -56,6 +56,7 @@ void TimeTableEditor::Open(ChWindow* parent, int table) {
     return Mouse(column, row, button, shift);
   };
   window_.refreshHandler = [this] { return Refresh(); };
+  window_.programEndHandler = [this] { Close(); };
   list_ = ChList{};
   list_.window = &window_;
   list_.columns = kTimeTableFields;

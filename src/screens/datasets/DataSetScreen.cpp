@@ -212,12 +212,15 @@ void DataSetScreen::Save() {
   const LineInputResult title = ask.AskLine(request);
   if (!title.Accepted()) return;
 
-  // The title is saved with the set: the ENV record is written before it is copied.
-  const bool envSaved = ctx_.engine.WithLock([&](Composition&) {
+  // The title is saved with the set: the ENV record is written before it is copied. The
+  // record is copied under the lock and written outside it, so frames never wait for the disk.
+  EnvRecord record;
+  ctx_.engine.WithLock([&](Composition&) {
     WriteSjisField(ctx_.env.Env.DataTitle, kNameWidth, title.text);
-    return SaveEnv(ctx_.env.DataFolder, ctx_.env.Env,
-                   ctx_.env.EnvSaveInputFor(ctx_.runner.LastManualRun()));
+    PrepareEnvForSave(ctx_.env.Env, ctx_.env.EnvSaveInputFor(ctx_.runner.LastManualRun()));
+    record = ctx_.env.Env;
   });
+  const bool envSaved = WriteEnvFile(ctx_.env.DataFolder, record);
   ctx_.screen.ShowStatus("データを保存中です...");
   const int copied = envSaved ? CopyDataSetTo(ctx_.env.DataFolder, folder) : 0;
   ctx_.screen.ShowStatus("");

@@ -34,6 +34,7 @@ void ChaseEditor::Open(ChWindow* parent, int chase) {
     return Mouse(column, row, button, shift);
   };
   window_.refreshHandler = [this] { return Refresh(); };
+  window_.programEndHandler = [this] { Close(); };
   // The steps end above the separator bar; the row below it takes the editor's questions.
   const int pageRows = std::max(1, window_.y2 - window_.y1 - 5);
   list_ = ChList{};

@@ -51,6 +51,7 @@ void SceneEditor::InitWindow(ChWindow* parent) {
     return Mouse(column, row, button, shift);
   };
   window_.refreshHandler = [this] { return Refresh(); };
+  window_.programEndHandler = [this] { StoreScene(); };  // kept, as leaving keeps it
   ApplyDisplayMode();
 }
 

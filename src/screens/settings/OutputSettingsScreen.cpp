@@ -47,6 +47,7 @@ bool OutputSettingsScreen::Open(ChWindow* parent, OutputTable table) {
                                                          : kLimitTitle;
   window_.Init(parent, title, winstyle::Framed, 0, 0, CellsX + perRow * GridCellWidth, bottom);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
+  window_.programEndHandler = [this] { Close(); };
   list_ = ChList{};
   list_.window = &window_;
   list_.columns = perRow;
@@ -65,6 +66,13 @@ void OutputSettingsScreen::MoveCursor(int channel) {
   if (open_) DrawRows();
 }
 
+void OutputSettingsScreen::Close() {
+  const bool saved = SaveTables();
+  open_ = false;
+  window_.Close();
+  if (!saved) ctx_.screen.ShowStatusBeep("保存に失敗しました");
+}
+
 // ---------------------------------------------------------------- keys
 
 int OutputSettingsScreen::Key(int key, ShiftState shift) {
@@ -73,10 +81,7 @@ int OutputSettingsScreen::Key(int key, ShiftState shift) {
     return handler::None;
   }
   if (key == vk::F12 || key == vk::Escape) {
-    const bool saved = SaveTables();
-    open_ = false;
-    window_.Close();
-    if (!saved) ctx_.screen.ShowStatusBeep("保存に失敗しました");
+    Close();
     return handler::Closed;
   }
   if (list_.HandleKey(key, shift)) {
@@ -198,10 +203,14 @@ void OutputSettingsScreen::DrawAll() {
   s.PrintSpaces(LabelWidth + 1);
   for (int c = 0; c < list_.columns; ++c) {
     window_.WinLocate(CellsX + c * GridCellWidth, HeaderRow);
+    // The offset from the row's first channel: blank, "+1", then plain numbers.
     if (c == 0) {
       s.Print("     ");
+    } else if (c == 1) {
+      s.Print("  +1 ");
     } else {
-      s.PrintFmt("%4s ", "+" + std::to_string(c));
+      s.PrintInt("%3d ", c);
+      s.PrintSpaces(GridCellWidth - 4);
     }
   }
   DrawRows();

@@ -59,6 +59,8 @@ class OutputSettingsScreen {
   bool LimitKey(int key, int channel);
   // A value typed from a digit key, in the cursor's cell; nullopt when cancelled.
   std::optional<int> TypeValue(int key, int min, int max);
+  // Writes the table's files and closes (F12, Esc, or the program ending over the screen).
+  void Close();
   bool SaveTables();
   void DrawAll();
   void DrawRows();

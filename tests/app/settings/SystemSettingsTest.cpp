@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "../ScriptedHost.h"
+#include "StalledSave.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/settings/SystemSettingsTexts.h"
@@ -120,13 +122,16 @@ TEST_F(SystemSettingsTest, PortAddressesReachTheRunningNodeAtOnce) {
   EXPECT_EQ(settings().NodeDetails(0), "");
 }
 
-TEST_F(SystemSettingsTest, SerialPortShowsItsCodesAndStoresTheShownSpeed) {
+TEST_F(SystemSettingsTest, SerialPortShowsItsCodesAndStoresOnlyWhatIsChosen) {
   Start();
   env().ComParamA[0] = 11;  // no item: shown as 9600
   settings().Show();
   EXPECT_EQ(settings().SerialPortItems(), std::vector<std::string>{"1"});
+  EXPECT_EQ(settings().SerialPortItem(), 0);
   EXPECT_EQ(settings().BaudItem(), 3);
-  EXPECT_EQ(PackedCopy(env().ComParamA[0]), 12) << "choosing the port stores the speed shown";
+  EXPECT_EQ(PackedCopy(env().ComParamA[0]), 11) << "opening the dialog stored the speed shown";
+  settings().SetSerialPortItem(0);
+  EXPECT_EQ(PackedCopy(env().ComParamA[0]), 11) << "choosing the port stored the speed shown";
 
   const int16_t codes[] = {7, 9, 10, 12, 13, 14, 15, 16, -1};
   for (int item = 0; item < 9; ++item) {
@@ -178,6 +183,87 @@ TEST_F(SystemSettingsTest, ClosingTheDialogReopensTheSerialPorts) {
   app->Router().KeyDown(vk::F1, 0);
   EXPECT_EQ(host.settingsShown, 2);
   EXPECT_TRUE(app->VenueDevices().Serial.IsOpen(1));
+}
+
+// A power cut after the dialog closed brings none of the old settings back: the INI files
+// and the ENV record are on the disk when it closes, not only when the program ends. A port
+// nobody touched keeps its speed code.
+TEST_F(SystemSettingsTest, ClosingTheDialogWritesTheSettings) {
+  Start();
+  env().ComParamA[0] = 11;  // no item
+  host.whileSettingsOpen = [](SystemSettings& s) {
+    s.SetAutoStart(true);
+    s.SetOutputPortAddress({1, 10, 3});
+    s.SetAreaItem(5);
+    s.SetTimeCodeItem(1);
+  };
+  app->Router().KeyDown(vk::F9, 0);
+  app->Router().KeyDown(vk::F1, 0);
+  ASSERT_EQ(host.settingsShown, 1);
+
+  EnvRecord stored{};
+  const auto file = ReadWholeFile(DataFilePath(dir.path(), DataFile::Env));
+  ASSERT_TRUE(file && file->size() == sizeof stored);
+  std::memcpy(&stored, file->data(), sizeof stored);
+  EXPECT_EQ(PackedCopy(stored.AutoStart), 1);
+  EXPECT_EQ(PackedCopy(stored.AreaNoCopy), 5);
+  EXPECT_EQ(PackedCopy(stored.ComParamA[0]), 11);
+  for (const char* name : {"MRVQDAT.INI", "QZT.INI"}) {
+    IniFile ini(dir.Path(name));
+    EXPECT_EQ(ini.ReadInteger(kGeneral, "TxUniverse", -1), 419) << name;
+    EXPECT_EQ(ini.ReadInteger(kGeneral, "AreaNo", -1), 5) << name;
+    EXPECT_EQ(ini.ReadInteger(kTimeCodeSection, "CodeType", -1), 1) << name;
+  }
+}
+
+// Start-up reads ServerList1 .. ServerList10: the list takes no eleventh server, so every
+// server written comes back.
+TEST_F(SystemSettingsTest, SntpListKeepsToTheKeysStartUpReads) {
+  Start();
+  ASSERT_EQ(settings().ServerLines().size(), 4u);
+  for (int n = 5; n <= kSntpServerKeys; ++n) settings().AddServer("ntp" + std::to_string(n) + ".example");
+  ASSERT_EQ(settings().ServerLines().size(), static_cast<std::size_t>(kSntpServerKeys));
+  EXPECT_FALSE(settings().CanAddServer("ntp11.example"));
+  settings().AddServer("ntp11.example");
+  EXPECT_EQ(settings().ServerLines().size(), static_cast<std::size_t>(kSntpServerKeys));
+  const std::vector<std::string> shown = settings().ServerLines();
+  app->Router().KeyDown(vk::F9, 0);
+  app->Router().KeyDown(vk::F1, 0);  // shown and closed: the list is written
+  EXPECT_EQ(app->Env().ReadSntpServerList(), shown);
+  settings().SetServerItem(0);
+  settings().DeleteServer();
+  EXPECT_TRUE(settings().CanAddServer("ntp11.example"));
+}
+
+// The settings' saves copy under the engine lock and write outside it: a save held in the
+// open() of its temporary file leaves the lock free. The cue capacity follows the file only
+// once it is written.
+TEST_F(SystemSettingsTest, SavesLeaveTheEngineLockFreeWhileTheyWrite) {
+  Start();
+  struct Case {
+    const char* what;
+    DataFile file;
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"cue capacity", DataFile::Cue,
+       [&] {
+         host.dialogs.AnswerYes();
+         settings().ExtendCues();
+       }},
+      {"dialog closed", DataFile::Env, [&] { settings().Close(); }},
+  };
+  for (const Case& c : cases) {
+    StalledSave stall(DataFilePath(dir.path(), c.file),
+                      [&] { app->EngineRef().WithLock([](Composition&) {}); });
+    ASSERT_TRUE(stall.ok()) << c.what;
+    c.save();
+    ASSERT_TRUE(stall.SaveWaited()) << c.what << ": nothing written";
+    EXPECT_TRUE(stall.ProbeRanWhileSaveWaited()) << c.what << ": the lock was held while writing";
+  }
+  EXPECT_EQ(app->Data().Cues.MaxCues, kCueLinesCompatible) << "the CUE file was not written";
+  EXPECT_EQ(CueFileSize(), kCueFileSizeCompatible);
+  EXPECT_TRUE(settings().CanExtendCues());
 }
 
 TEST_F(SystemSettingsTest, OscPortTakesOnlyPortsUpTo49151) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "StalledSave.h"
 #include "screens/RunScreenFixture.h"
 #include "screens/ScreenLinks.h"
 #include "engine/Composition.h"
@@ -159,6 +160,23 @@ TEST_F(DataSetScreenTest, ALoadWhileTheEngineComposesReachesTheNextFrame) {
   engineClock.monotonicMs += 20;
   engine.EngineFrame(out);
   EXPECT_EQ(out[0], 255);
+}
+
+// The ENV record saved with a set is written with the engine free: frames go on while the
+// disk is slow. The save is held in the open() of its temporary file and the engine lock
+// taken meanwhile.
+TEST_F(DataSetScreenTest, TheEnvRecordIsWrittenOutsideTheEngineLock) {
+  OpenWith({"show"});
+  Select("show");
+  services.dialogs.AnswerYes();
+  services.dialogs.TypeLine("本番");
+  StalledSave stall(DataFilePath(folder.path(), DataFile::Env),
+                    [&] { engine.WithLock([](Composition&) {}); });
+  ASSERT_TRUE(stall.ok());
+  Press(vk::F5);
+  ASSERT_TRUE(stall.SaveWaited()) << "the ENV record was not written";
+  EXPECT_TRUE(stall.ProbeRanWhileSaveWaited()) << "the engine lock was held while the file was written";
+  EXPECT_EQ(LastMessage(), "保存に失敗しました");  // a FIFO is no file: the stalled save fails
 }
 
 TEST_F(DataSetScreenTest, RefusalsAndFailuresChangeNothing) {

@@ -11,6 +11,7 @@
 #include "screens/settings/OutputTableEdits.h"
 #include "showdata/DataSetFiles.h"
 #include "util/FileIo.h"
+#include "util/TextFormat.h"
 
 namespace qzt {
 namespace {
@@ -155,7 +156,10 @@ TEST_F(OutputSettingsScreenTest, AttributeCellsShowTheirCodes) {
   ASSERT_TRUE(grid.Open(&mainWindow, OutputTable::Attributes));
   EXPECT_EQ(Text(CellsX, FirstRow, 4 * GridCellWidth), " XF   CC   WH   WL  ");
   EXPECT_EQ(Text(LabelX, FirstRow + 1, LabelWidth), "ｺﾝﾄﾛｰﾙ ch.: 21");
-  EXPECT_EQ(Text(CellsX, HeaderRow, 2 * GridCellWidth), "       +1 ");
+  // Over the cells: blank, "+1", then the offsets as "%3d ".
+  EXPECT_EQ(Text(CellsX, HeaderRow, 4 * GridCellWidth), "       +1   2    3  ");
+  const int last = grid.ChannelsPerRow() - 1;
+  EXPECT_EQ(Text(CellsX + last * GridCellWidth, HeaderRow, 4), StrPrintf("%3d ", last));
   EXPECT_EQ(screen.FuncKeyText(), "クロス|カット|16bit|$$$$$$$ヘルプ|メﾆｭｰ");
 }
 

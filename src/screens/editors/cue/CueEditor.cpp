@@ -27,6 +27,7 @@ void CueEditor::Open(ChWindow* parent) {
     return Mouse(column, row, button, shift);
   };
   window_.refreshHandler = [this] { return Refresh(); };
+  window_.programEndHandler = [this] { Close(); };
   list_ = ChList{};
   list_.window = &window_;
   list_.pageRows = std::max(window_.height - 5, 1);
