@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@
 #include <vector>
 
 #include "../tests/ChildExit.h"
-#include "../tests/io/ArtnetTestNetwork.h"
+#include "PrivateNetwork.h"
 #include "../tests/io/osc/OscDatagram.h"
 #include "app/DeviceBundle.h"
 #include "engine/Devices.h"
@@ -238,30 +239,7 @@ int Run(int window) {
 }  // namespace qzt
 
 int main(int argc, char** argv) {
-  using namespace qzt;
-  if (OnRealNetwork()) {
-    if (std::getenv("QZT_BENCH_NAMESPACE")) {
-      std::fprintf(stderr, "still on the real network after unshare: refusing to run\n");
-      return 2;
-    }
-    ::setenv("QZT_BENCH_NAMESPACE", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("unshare"), const_cast<char*>("-n")};
-    if (::getuid() != 0) args.push_back(const_cast<char*>("-r"));
-    char self[4096] = {};
-    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 2;
-    args.push_back(self);
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    ::execvp("unshare", args.data());
-    std::perror("unshare");
-    return 2;
-  }
-  if (RunProgram({"ip", "link", "set", "lo", "up"}) != 0) return 2;
-  TestVeth veth;
-  if (!veth.ok()) {
-    std::fprintf(stderr, "cannot create the veth pair\n");
-    return 2;
-  }
-  const int window = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-  return Run(window);
+  return qzt::RunOnPrivateNetwork(argc, argv, [&](const qzt::TestVeth&) {
+    return qzt::Run(argc > 1 ? std::max(1, std::atoi(argv[1])) : 30);
+  });
 }

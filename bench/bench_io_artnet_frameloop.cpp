@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/io/ArtnetTestNetwork.h"
+#include "PrivateNetwork.h"
 #include "engine/Engine.h"
 #include "io/ArtnetThread.h"
 #include "showdata/ShowData.h"
@@ -265,37 +265,13 @@ int IdlePhase(int seconds) {
 
 int main(int argc, char** argv) {
   using namespace qzt;
-  if (OnRealNetwork()) {
-    if (std::getenv("QZT_BENCH_NAMESPACE")) {
-      std::fprintf(stderr, "still on the real network after unshare: refusing to run\n");
-      return 2;
-    }
-    ::setenv("QZT_BENCH_NAMESPACE", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("unshare"), const_cast<char*>("-n")};
-    if (::getuid() != 0) args.push_back(const_cast<char*>("-r"));
-    char self[4096] = {};
-    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 2;
-    args.push_back(self);
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    ::execvp("unshare", args.data());
-    std::perror("unshare");
-    return 2;
-  }
-  if (RunProgram({"ip", "link", "set", "lo", "up"}) != 0) {
-    std::fprintf(stderr, "cannot bring up loopback\n");
-    return 2;
-  }
-  TestVeth veth;
-  if (!veth.ok()) {
-    std::fprintf(stderr, "cannot create the veth pair\n");
-    return 2;
-  }
-  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-  std::printf("Art-Net frame loop on %s (2.0.0.1/8), broadcast to 2.255.255.255\n",
-              veth.name().c_str());
-  int rc = ChangingPhase(seconds, 0);
-  rc |= ChangingPhase(seconds, 10);
-  rc |= IdlePhase(seconds);
-  return rc;
+  return RunOnPrivateNetwork(argc, argv, [&](const TestVeth& veth) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    std::printf("Art-Net frame loop on %s (2.0.0.1/8), broadcast to 2.255.255.255\n",
+                veth.name().c_str());
+    int rc = ChangingPhase(seconds, 0);
+    rc |= ChangingPhase(seconds, 10);
+    rc |= IdlePhase(seconds);
+    return rc;
+  });
 }
