@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/Application.h"
 #include "app/DeviceBundle.h"
 #include "engine/Devices.h"
 #include "showdata/EnvironmentData.h"
@@ -28,6 +29,18 @@ inline void KeepOffRealSerialPorts(const std::string& folder) {
                          MissingSerialDevice(folder)))
       ADD_FAILURE() << "serial port " << port << " could not be kept off in " << ini.Path();
   }
+}
+
+// The options of a program that a test starts in `folder`: a new data set when none loads,
+// no Art-Net socket, clock corrections only reported, and the serial ports kept off.
+inline AppOptions TestProgramOptions(const std::string& folder) {
+  KeepOffRealSerialPorts(folder);
+  AppOptions options;
+  options.ProgramFolder = folder;
+  options.InitIfMissing = true;
+  options.StartArtnet = false;
+  options.DryRunClock = true;
+  return options;
 }
 
 }  // namespace qzt

@@ -18,13 +18,8 @@ namespace {
 
 TEST(ApplicationDataSetTest, ALoadedSetReachesTheTablesTheRunnerAndTheSettings) {
   TempFolder dir;
-  KeepOffRealSerialPorts(dir.path());
   ScriptedHost host;
-  AppOptions options;
-  options.ProgramFolder = dir.path();
-  options.InitIfMissing = true;
-  options.StartArtnet = false;
-  options.DryRunClock = true;
+  AppOptions options = TestProgramOptions(dir.path());
   Application app(options, host);
   app.FormCreate();
   app.FormShow();

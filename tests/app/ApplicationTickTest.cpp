@@ -13,12 +13,7 @@ namespace {
 class ApplicationTickTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KeepOffRealSerialPorts(dir_.path());
-    AppOptions options;
-    options.ProgramFolder = dir_.path();
-    options.InitIfMissing = true;
-    options.StartArtnet = false;
-    options.DryRunClock = true;
+    AppOptions options = TestProgramOptions(dir_.path());
     app_ = std::make_unique<Application>(options, host_);
     app_->FormCreate();
     app_->FormShow();

@@ -15,12 +15,7 @@ namespace {
 class ApplicationTimecodeTest : public ::testing::Test {
  protected:
   void Start() {
-    KeepOffRealSerialPorts(dir_.path());
-    AppOptions options;
-    options.ProgramFolder = dir_.path();
-    options.InitIfMissing = true;
-    options.StartArtnet = false;
-    options.DryRunClock = true;
+    AppOptions options = TestProgramOptions(dir_.path());
     app_ = std::make_unique<Application>(options, host_);
     app_->FormCreate();
     app_->FormShow();

@@ -21,13 +21,8 @@ namespace {
 TEST(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedAndLoaded) {
   namespace fs = std::filesystem;
   TempFolder dir;
-  KeepOffRealSerialPorts(dir.path());
   ScriptedHost host;
-  AppOptions options;
-  options.ProgramFolder = dir.path();
-  options.InitIfMissing = true;
-  options.StartArtnet = false;
-  options.DryRunClock = true;
+  AppOptions options = TestProgramOptions(dir.path());
   auto app = std::make_unique<Application>(options, host);
   app->FormCreate();
   app->FormShow();
@@ -149,13 +144,8 @@ TEST(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedAnd
 // editor lets it go, so that neither the next scene change nor the close brings it back.
 TEST(EditorLinksProgram, ASceneDeletedFromItsEditorsListStaysDeleted) {
   TempFolder dir;
-  KeepOffRealSerialPorts(dir.path());
   ScriptedHost host;
-  AppOptions options;
-  options.ProgramFolder = dir.path();
-  options.InitIfMissing = true;
-  options.StartArtnet = false;
-  options.DryRunClock = true;
+  AppOptions options = TestProgramOptions(dir.path());
   auto app = std::make_unique<Application>(options, host);
   app->FormCreate();
   app->FormShow();

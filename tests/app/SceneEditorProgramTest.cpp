@@ -25,13 +25,8 @@ SceneRecord ScnRecord(const std::string& folder, int slot) {
 
 TEST(SceneEditorProgram, ASceneTypedFromTheMainMenuIsInTheScnFile) {
   TempFolder dir;
-  KeepOffRealSerialPorts(dir.path());
   ScriptedHost host;
-  AppOptions options;
-  options.ProgramFolder = dir.path();
-  options.InitIfMissing = true;
-  options.StartArtnet = false;
-  options.DryRunClock = true;
+  AppOptions options = TestProgramOptions(dir.path());
   auto app = std::make_unique<Application>(options, host);
   app->FormCreate();
   app->FormShow();

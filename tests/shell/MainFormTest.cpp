@@ -49,12 +49,7 @@ bool NoModalShown() { return QApplication::activeModalWidget() == nullptr; }
 class ProgramWindow : public ::testing::Test {
  protected:
   ProgramWindow() : host(folder.path()) {
-    KeepOffRealSerialPorts(folder.path());
-    AppOptions options;
-    options.ProgramFolder = folder.path();
-    options.InitIfMissing = true;
-    options.StartArtnet = false;
-    options.DryRunClock = true;
+    AppOptions options = TestProgramOptions(folder.path());
     app = std::make_unique<Application>(options, host);
     host.Attach(*app);
     // The start-up tells that the new data set was initialised; any box is answered.

@@ -23,12 +23,7 @@ using namespace std::chrono;
 class RecorderWiringTest : public ::testing::Test {
  protected:
   RecorderWiringTest() {
-    KeepOffRealSerialPorts(dir.path());
-    AppOptions options;
-    options.ProgramFolder = dir.path();
-    options.InitIfMissing = true;
-    options.StartArtnet = false;
-    options.DryRunClock = true;
+    AppOptions options = TestProgramOptions(dir.path());
     app = std::make_unique<Application>(options, host);
     app->FormCreate();
     app->FormShow();

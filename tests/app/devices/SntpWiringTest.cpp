@@ -24,7 +24,6 @@ TEST(SntpWiring, ClockCorrectionAsksTheServersWithoutHoldingTheTick) {
   testing::ChronyServer chrony("127.0.0.2");
   ASSERT_TRUE(chrony.Ready());
   TempFolder dir;
-  KeepOffRealSerialPorts(dir.path());
   {
     IniFile dataSet(dir.Path("MRVQDAT.INI"));
     dataSet.WriteString("General", "AreaNo", "13");
@@ -36,11 +35,7 @@ TEST(SntpWiring, ClockCorrectionAsksTheServersWithoutHoldingTheTick) {
   }
   std::ostringstream out;
   HeadlessHost host(out);
-  AppOptions options;
-  options.ProgramFolder = dir.path();
-  options.InitIfMissing = true;
-  options.StartArtnet = false;
-  options.DryRunClock = true;
+  AppOptions options = TestProgramOptions(dir.path());
   Application app(options, host);
   app.FormCreate();
   app.FormShow();

@@ -38,17 +38,12 @@ class OscListenerWiring : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(OnRealNetwork()) << "run inside `unshare -n`";
-    KeepOffRealSerialPorts(dir.path());
   }
   void TearDown() override {
     if (app && !app->Closing()) app->FormClose();
   }
   void Start() {
-    AppOptions options;
-    options.ProgramFolder = dir.path();
-    options.InitIfMissing = true;
-    options.StartArtnet = false;
-    options.DryRunClock = true;
+    AppOptions options = TestProgramOptions(dir.path());
     app = std::make_unique<Application>(options, host);
     app->FormCreate();
     app->FormShow();

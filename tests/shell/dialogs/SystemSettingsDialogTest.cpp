@@ -27,13 +27,8 @@ namespace {
 
 TEST(SystemSettingsDialog, OpensFromPage2F1AndEachTabDrivesTheSettings) {
   TempFolder folder;
-  KeepOffRealSerialPorts(folder.path());  // closing the dialog reopens the serial ports
   QtHost host(folder.path());
-  AppOptions options;
-  options.ProgramFolder = folder.path();
-  options.InitIfMissing = true;
-  options.StartArtnet = false;
-  options.DryRunClock = true;
+  AppOptions options = TestProgramOptions(folder.path());
   Application app(options, host);
   host.Attach(app);
   QTimer closeBoxes;  // the start-up's notice that the new data set was initialised
