@@ -177,6 +177,11 @@ bool EventResponseScreen::CueInput(int key, int entry, bool top) {
   request.text = std::string(1, static_cast<char>(key));
   const LineInputResult result = ctx_.services.Ask().AskLine(request);
   if (!result.Accepted()) return false;
+  // The line input lets a typed -1 through any range; no cue number is negative.
+  if (result.realValue < 0.0) {
+    ctx_.screen.ShowStatusBeep(kBadCueNoMessage);
+    return false;
+  }
 
   const auto tenths = static_cast<uint32_t>(std::floor(result.realValue * 10.0));
   const int line = HasProgram(current) ? ctx_.data.FindCueLine(current.Program, tenths) : -1;

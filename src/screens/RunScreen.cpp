@@ -190,6 +190,11 @@ void RunScreen::FieldInput(int key) {
   request.realMax = 9999.9;
   const LineInputResult result = ctx_.services.Ask().AskLine(request);
   if (!result.Accepted()) return;
+  // The line input lets a typed -1 through any range; no cue number is negative.
+  if (result.realValue < 0.0) {
+    ctx_.screen.ShowStatusBeep(kBadCueNoMessage);
+    return;
+  }
   const auto tenths = static_cast<uint32_t>(std::floor(result.realValue * 10.0));
   const bool top = cursor_ == RunField::TopCue;
   const bool found = ctx_.engine.WithLock(

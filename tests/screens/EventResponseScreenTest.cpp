@@ -161,13 +161,15 @@ TEST_F(EventResponseScreenTest, TopAndEndMustNameACueInsideTheRun) {
       {EventColEnd, "3.5", true, 2, 2},
       {EventColTop, "4", false, 2, 2},    // after the end
       {EventColTop, "1", true, 0, 2},
+      {EventColTop, "-1", false, 0, 2},  // the line input lets -1 through
+      {EventColEnd, "-1", false, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     screen.ShowStatus("");
     At(2, c.column);
     services.dialogs.TypeLine(c.typed);
-    Press(c.typed[0]);
+    Press(c.typed[0] == '-' ? c.typed[1] : c.typed[0]);  // a digit opens the input
     EXPECT_EQ(screen.StatusText(), c.accepted ? "" : kBadCueNoMessage);
     EXPECT_EQ(PackedCopy(Entry(2).TopLine), c.top);
     EXPECT_EQ(PackedCopy(Entry(2).EndLine), c.end);

@@ -122,6 +122,13 @@ TEST_F(RunScreenTest, UnknownCueNumberIsRefusedAndChangesNothing) {
   EXPECT_EQ(RunState().TopCue, 0);
   TypeIntoField(RunField::EndCue, "9.9");
   EXPECT_EQ(RunState().EndCue, 4);
+  // A digit opens the input, where the operator may make it -1, which the line input lets
+  // through any range; it names no cue either.
+  screen.ShowStatus("");
+  services.dialogs.TypeLine("-1");
+  Press('1');
+  EXPECT_EQ(screen.StatusText(), kBadCueNoMessage);
+  EXPECT_EQ(RunState().EndCue, 4);
 }
 
 TEST_F(RunScreenTest, StartWithTopAfterEndIsRefused) {
