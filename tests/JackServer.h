@@ -5,6 +5,7 @@
 // its process id.
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,8 +58,12 @@ class JackServer {
 
  private:
   static pid_t Spawn(const std::vector<std::string>& args, bool quiet) {
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid != 0) return pid;
+    // A test that crashes never reaches the destructor: the server then ends with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
     if (quiet) {
       ::freopen("/dev/null", "w", stdout);
       ::freopen("/dev/null", "w", stderr);
