@@ -123,7 +123,14 @@ bool TMtcThread::Execute(int64_t nowMs) {
     }
     // The output serialises its own sends (cue actions use it from the engine thread).
     if (midi_ != nullptr && midi_->IsOpen()) midi_->SendSysEx(bytes, sizeof bytes);
-    if (i + 1 < steps) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Late steps go out one millisecond apart, so that a receiver sees them as a stream;
+    // switching off or the end cuts the catching up short.
+    if (i + 1 < steps) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (wake_.wait_for(lock, std::chrono::milliseconds(1),
+                         [&] { return terminated_ || !running_; }))
+        break;
+    }
   }
   return true;
 }
