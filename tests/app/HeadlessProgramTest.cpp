@@ -82,6 +82,13 @@ bool WaitForLine(ChildProgram& program, const std::string& text, seconds timeout
   return false;
 }
 
+// tshark on the test's veth: one line per Art-Net packet, its opcode and its levels in hex.
+std::vector<std::string> ArtnetCaptureArgs(const TestVeth& veth) {
+  return {"tshark", "-i", veth.name(), "-n", "-l", "-f", "udp port 6454", "-a", "duration:90",
+          "-T", "fields", "-E", "separator=/t", "-e", "artnet.header.opcode", "-e",
+          "dmx_chan.data_filter"};
+}
+
 // Reads tshark's lines until an ArtDmx whose levels start with `prefix` (hex).
 bool WaitForLevels(ChildProgram& tshark, const std::string& prefix, seconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;
@@ -198,9 +205,7 @@ TEST(HeadlessProgram, CalendarStartsAProgramAndAnInputStartsItsResponse) {
   WriteShow(dir.path());
   KeepOffRealSerialPorts(dir.path());
 
-  ChildProgram tshark({"tshark", "-i", veth.name(), "-n", "-l", "-f", "udp port 6454", "-a",
-                       "duration:90", "-T", "fields", "-E", "separator=/t", "-e",
-                       "artnet.header.opcode", "-e", "dmx_chan.data_filter"});
+  ChildProgram tshark(ArtnetCaptureArgs(veth));
   std::string tsharkSeen;
   ASSERT_TRUE(tshark.WaitForError("Capture started", seconds(30), tsharkSeen)) << tsharkSeen;
 
@@ -244,9 +249,7 @@ TEST(HeadlessProgram, AStandardOutputNobodyReadsNeverStopsTheOutput) {
   KeepOffRealSerialPorts(dir.path());
   IniFile(ProgramIniPath(dir.path())).WriteString("Contact", "Card", "virtual");
 
-  ChildProgram tshark({"tshark", "-i", veth.name(), "-n", "-l", "-f", "udp port 6454", "-a",
-                       "duration:90", "-T", "fields", "-E", "separator=/t", "-e",
-                       "artnet.header.opcode", "-e", "dmx_chan.data_filter"});
+  ChildProgram tshark(ArtnetCaptureArgs(veth));
   std::string tsharkSeen;
   ASSERT_TRUE(tshark.WaitForError("Capture started", seconds(30), tsharkSeen)) << tsharkSeen;
 
