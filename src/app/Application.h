@@ -14,6 +14,7 @@
 #include "app/RemoteDevices.h"
 #include "app/RunPlayback.h"
 #include "app/SoundServices.h"
+#include "app/CueEditorLive.h"
 #include "app/EngineAdapters.h"
 #include "app/EditorLinks.h"
 #include "app/settings/SystemSettings.h"
@@ -204,6 +205,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   std::unique_ptr<ShowRunScreens> runScreens_;
   std::unique_ptr<CalendarEditors> calendarEditors_;
   std::unique_ptr<CueEditor> cueEditor_;
+  std::unique_ptr<CueEditorLive> cueEditorLive_;
   std::unique_ptr<ChaseEditor> chaseEditor_;
   std::unique_ptr<DataSetScreen> dataSets_;
   std::unique_ptr<OutputSettingsScreen> outputSettings_;

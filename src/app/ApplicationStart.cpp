@@ -149,6 +149,10 @@ void Application::FormCreate() {
   cueEditor_->SetLinks(editorLinks_.get());
   // The cue editor's port fields accept the ports up to the highest one opened.
   cueEditor_->SetLastOpenPort([this] { return devices_->Serial.LastOpenPort(); });
+  cueEditorLive_ = std::make_unique<CueEditorLive>(
+      *engine_, soundRequests_, sound_->Player(), *timecode_, *runScreens_, *runPlayback_,
+      [this] { return artnet_ && artnet_->Running(); });
+  cueEditor_->SetLiveLinks(cueEditorLive_.get());
   timecodeScreen_ = std::make_unique<TimecodeGeneratorScreen>(*context_, *timecode_);
   soundScreen_ = std::make_unique<SoundFileScreen>(*context_, sound_->Sender());
   remote_->Open(RemoteTargets{*data_, *engine_, *runner_, mailbox_, *runScreens_, *windows_});

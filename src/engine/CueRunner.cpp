@@ -1,6 +1,10 @@
 #include "engine/CueRunner.h"
 
 namespace qzt {
+namespace {
+// The runner counts engine ticks of 20 ms.
+constexpr int32_t kRunnerTicksPerSecond = 50;
+}  // namespace
 
 CueRunner::CueRunner(ShowData& data, Composition& parts, EngineMailbox& mailbox)
     : data_(data), parts_(parts), mailbox_(mailbox) {}
@@ -87,7 +91,7 @@ void CueRunner::AddElapsedTicks(int ticks) {
 
 int32_t CueRunner::ComputeCurrentTime() {
   if (s_.Counting && !s_.Paused) {
-    s_.CurrentTime = s_.StartOffset + (s_.Elapsed * 100) / 50;
+    s_.CurrentTime = s_.StartOffset + (s_.Elapsed * 100) / kRunnerTicksPerSecond;
   } else if (s_.Paused) {
     s_.CurrentTime = s_.StartOffset;
   }
@@ -95,6 +99,28 @@ int32_t CueRunner::ComputeCurrentTime() {
   s_.SyncDriven = outputs_ && outputs_->SyncSoundPosition(position);
   if (s_.SyncDriven) s_.CurrentTime = position;
   return s_.CurrentTime;
+}
+
+void CueRunner::StartCaptureClock(int32_t offset) {
+  s_.StartOffset = offset;
+  StartCounting();
+}
+
+int32_t CueRunner::CaptureTime() const {
+  if (s_.Paused || !s_.Counting) return s_.StartOffset;
+  return s_.StartOffset + (s_.Elapsed * 100) / kRunnerTicksPerSecond;
+}
+
+void CueRunner::HoldCaptureClock(int32_t held) {
+  s_.StartOffset = held;
+  s_.Counting = false;
+  s_.Paused = true;
+}
+
+void CueRunner::ResumeCaptureClock() {
+  s_.Paused = false;
+  s_.Elapsed = 0;
+  s_.Counting = true;
 }
 
 void CueRunner::Pause() {

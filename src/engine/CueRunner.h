@@ -125,6 +125,18 @@ class CueRunner final : public RunnerStepper, public RunnerHooks {
 
   int32_t ComputeCurrentTime();
 
+  // --- the cue editor's time capture: the program time counts while no run is open ---
+  // Counting starts at `offset` (1/100 s).
+  void StartCaptureClock(int32_t offset);
+  // The capture's time: the offset plus what was counted, or the held time while paused.
+  int32_t CaptureTime() const;
+  // Counting stops and the time stays at `held`.
+  void HoldCaptureClock(int32_t held);
+  // Counting goes on from the held time.
+  void ResumeCaptureClock();
+  void StopCaptureClock() { StopCounting(); }
+  bool CaptureClockPaused() const { return s_.Paused; }
+
   // --- the engine cycle ---
   void RunnerStep(const EngineCycle& cycle) override;
   bool ProgramRunning() const override { return s_.Counting && !s_.Paused; }

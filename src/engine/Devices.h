@@ -8,6 +8,8 @@
 // another thread (the MIDI output by the MTC sender, for example) serialises that itself and
 // never waits on the engine.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -115,8 +117,20 @@ class SoundRequests {
     program = openProgram_.load(std::memory_order_relaxed);
     return true;
   }
-  void FinishOpen() { open_.store(false, std::memory_order_release); }
-  void FinishCloseAll() { closeAll_.store(false, std::memory_order_release); }
+  void FinishOpen() {
+    open_.store(false, std::memory_order_release);
+    NotifyServed();
+  }
+  void FinishCloseAll() {
+    closeAll_.store(false, std::memory_order_release);
+    NotifyServed();
+  }
+  // Waits until the open and close requests have been served, at most `timeout`; false when
+  // one is still pending. Never with the engine mutex held: the engine serves them.
+  bool WaitServed(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(servedMutex_);
+    return served_.wait_for(lock, timeout, [&] { return !OpenPending() && !CloseAllPending(); });
+  }
 
  private:
   struct AliasRequest {
@@ -139,7 +153,14 @@ class SoundRequests {
     return true;
   }
 
+  void NotifyServed() {
+    { std::lock_guard<std::mutex> lock(servedMutex_); }  // a waiter between test and wait sees it
+    served_.notify_all();
+  }
+
   std::mutex aliasMutex_;
+  std::mutex servedMutex_;  // leaf lock of the served condition
+  std::condition_variable served_;
   AliasRequest play_;
   AliasRequest playSync_;
   std::atomic<bool> resync_{false};

@@ -109,16 +109,28 @@ void ChWindow::Open() {
       }
     }
     DrawFrame(color::FrameAct);
-    if ((style & winstyle::SeparatorBar) && y2 - 2 > y1) {
-      s.SetColors(color::WinHiBg, color::WinBg);
-      s.SetAttr(cellattr::RaisedBar);
-      s.Locate(x1 + 1, y2 - 2);
-      s.PrintSpaces(x2 - x1 - 1);
-      s.SetAttr(0);
-    }
+    if (style & winstyle::SeparatorBar) DrawSeparatorBar();
   }
   s.SetNormal();
   manager_->SetActive(this);
+}
+
+void ChWindow::DrawSeparatorBar() {
+  if (y2 - 2 <= y1) return;
+  ChScreen& s = Screen();
+  const bool shown = (style & winstyle::SeparatorBar) != 0;
+  s.SetColors(shown ? color::WinHiBg : color::WinFg, color::WinBg);
+  s.SetAttr(shown ? cellattr::RaisedBar : 0);
+  s.Locate(x1 + 1, y2 - 2);
+  s.PrintSpaces(x2 - x1 - 1);
+  s.SetAttr(0);
+}
+
+void ChWindow::SetSeparatorBar(bool shown) {
+  if (IsBare() || ((style & winstyle::SeparatorBar) != 0) == shown) return;
+  style = shown ? (style | winstyle::SeparatorBar) : (style & ~winstyle::SeparatorBar);
+  DrawSeparatorBar();
+  Screen().SetNormal();
 }
 
 void ChWindow::Deactivate() {

@@ -60,6 +60,8 @@ class ChWindow {
   void Open();
   void Deactivate();
   void DrawTitle(std::string_view text);
+  // Shows or hides the separator bar of an open window (row y2-2; hidden, it is blank WinBg).
+  void SetSeparatorBar(bool shown);
   // Blanks the rectangle and makes the parent the active window.
   void Close();
   // Blanks the whole rectangle in WinFg on ScreenBg.
@@ -92,6 +94,7 @@ class ChWindow {
 
  private:
   void DrawFrame(int frameColor);
+  void DrawSeparatorBar();
   void BlankRows(int fgCode, int bgCode);
 
   ChWindowManager* manager_;

@@ -188,4 +188,17 @@ int CueFieldAtColumn(int16_t type, int x) {
   return found;
 }
 
+bool CueFieldStartsTest(int16_t type, int field) {
+  if (field == 5 || field == 7 || field == 9 || field == 10 || field == 11) return field < CueFieldCount(type);
+  switch (CueFieldAt(type, field).kind) {
+    case CueField::ContactOut:
+    case CueField::ContactIn:
+    case CueField::Direction:
+    case CueField::PlayMode:
+    case CueField::MidiStatus:
+    case CueField::Address: return field >= 6;
+    default: return false;
+  }
+}
+
 }  // namespace qzt

@@ -62,6 +62,10 @@ int CueFieldCount(int16_t type);
 CueFieldPlace CueFieldAt(int16_t type, int field);
 // The key bar of that field; with `exChasePart` the chase part field offers D and E.
 std::string CueFieldKeyBar(int16_t type, int field, bool exChasePart);
+// F5 starts the test mode on this field: the type field, fields 7, 9, 10 and 11 of every
+// line, every contact of a contact line, and the other fields whose key bar offers テスト
+// (chase direction and play mode, MIDI status, V730 address).
+bool CueFieldStartsTest(int16_t type, int field);
 // The last field whose offset lies left of `x` (list columns); field 0 when there is none.
 int CueFieldAtColumn(int16_t type, int x);
 

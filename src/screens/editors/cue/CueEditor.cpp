@@ -30,22 +30,40 @@ void CueEditor::Open(ChWindow* parent) {
   window_.programEndHandler = [this] { Close(); };
   list_ = ChList{};
   list_.window = &window_;
-  list_.pageRows = std::max(window_.height - 5, 1);
+  list_.pageRows = EditingRows();
   list_.count = INT_MAX / 2;  // rows have their own field counts; totalRows bounds the list
   open_ = true;
   search_ = Search::None;
+  testing_ = false;
+  capture_ = CaptureSource::None;
+  lastExecuted_ = -1;
+  headerShown_.clear();
   pending_ = Pending::None;
   shiftBar_ = false;
   window_.Open();
   RestoreCursor();
   block_ = CueBlock{};
   undo_ = CueUndoRecord{};
+  // Tests and captures behave as in a real run: the code is read and the sounds are ready.
+  if (live_) {
+    live_->StartTimecodeReading();
+    live_->OpenProgramSounds(program_);
+  }
   reversalLine_ = ctx_.data.FindCueOrderFault(program_);
   if (reversalLine_ >= 0) MoveCursor(reversalLine_, 0);
   DrawAll();
 }
 
 int CueEditor::Close() {
+  EndCapture();
+  if (testing_) {
+    testing_ = false;
+    list_.pageRows = EditingRows();
+  }
+  if (live_) {
+    live_->StopTimecodeReading();
+    live_->CloseAllSounds();
+  }
   SaveCursor();
   search_ = Search::None;
   ctx_.screen.ShowStatus(kCueSavingMessage);
@@ -75,6 +93,7 @@ void CueEditor::RestoreCursor() {
 
 void CueEditor::SwitchProgram(int program) {
   SaveCursor();
+  if (live_) live_->CloseAllSounds();
   program_ = program;
   ctx_.env.Env.LastRun.Program = static_cast<int16_t>(program);
   // The manual run screen takes its program from the runner's last manual run, which also
@@ -88,6 +107,7 @@ void CueEditor::SwitchProgram(int program) {
       run.EndCue = std::max(size - 1, 0);
     }
   });
+  if (live_) live_->OpenProgramSounds(program);
   if (block_.state == 1) block_.state = 0;
   RestoreCursor();
   ctx_.engine.Blackout();
@@ -217,8 +237,9 @@ void CueEditor::PerformUndo() {
 
 int CueEditor::Key(int key, ShiftState shift) {
   if (!open_) return handler::None;
+  const bool plainMode = search_ == Search::None && !testing_ && capture_ == CaptureSource::None;
   if (key == vk::Shift || key == vk::Control || key == vk::Menu) {
-    const bool bar = (shift & shift::Shift) != 0 && search_ == Search::None;
+    const bool bar = (shift & shift::Shift) != 0 && plainMode;
     if (bar != shiftBar_) {
       shiftBar_ = bar;
       DrawKeyBar();
@@ -227,11 +248,15 @@ int CueEditor::Key(int key, ShiftState shift) {
   }
   const bool shifted = (shift & shift::Shift) != 0;
   int result = handler::None;
-  shiftBar_ = shifted && search_ == Search::None;
+  shiftBar_ = shifted && plainMode;
   if (!(shifted && key == vk::F1)) TakeUndoRecord();
 
   if (key == handler::ReactivateKey) {
     Reactivated();
+  } else if (testing_) {
+    TestKey(key, shift);
+  } else if (capture_ != CaptureSource::None) {
+    CaptureKey(key, shift);
   } else if (search_ != Search::None) {
     SearchKey(key);
   } else if (key == vk::F12) {
@@ -312,13 +337,15 @@ void CueEditor::Reactivated() {
       }
       break;
     }
+    case Pending::RunScreen: RunScreenClosed(); break;
     case Pending::Editor:
     case Pending::None: break;
   }
 }
 
 int CueEditor::Mouse(int column, int row, MouseButton, ShiftState) {
-  if (!open_ || search_ != Search::None) return 0;
+  // Test mode and capture move the cursor by their keys only.
+  if (!open_ || search_ != Search::None || testing_ || capture_ != CaptureSource::None) return 0;
   if (column < window_.x1 + 2 || column > window_.x1 + 70) return 0;
   if (row < window_.y1 + 3 || row > window_.y2 - 3) return 0;
   UpdateRows();
@@ -332,6 +359,16 @@ int CueEditor::Mouse(int column, int row, MouseButton, ShiftState) {
 
 int CueEditor::Refresh() {
   if (!open_) return handler::None;
+  if (ctx_.windows.Active() == &window_) {
+    // A run that opened meanwhile owns the program clock: the capture on it ends.
+    if (capture_ == CaptureSource::InternalClock &&
+        ctx_.engine.WithLock([&](Composition&) { return ctx_.runner.IsOpen(); })) {
+      EndCapture();
+      DrawAll();
+    }
+    if (testing_) DrawTestPanels(false);
+    if (ModeHeaderText() != headerShown_) DrawHeader();
+  }
   if (reversalLine_ >= 0) {
     const int from = reversalLine_;
     reversalLine_ = -1;  // asked once, whatever the answer

@@ -7,6 +7,13 @@
 //
 // Other screens (scene and chase editors, reference lists, data-set selector) are opened
 // through ScreenLinks; without links those keys do nothing.
+//
+// The editor is also where lines are tried on the live system: test mode executes single
+// lines and steps through them, time capture stamps start times from the running program
+// clock or from the time code being read, and Shift+F5 and Shift+F6 run the program from
+// here. While the editor is open the program's sounds are open and time code is read
+// (CueLiveLinks), so that tests and captures behave as a real run does.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +21,9 @@
 #include "screens/ScreenContext.h"
 #include "screens/ScreenLinks.h"
 #include "screens/editors/cue/CueColumnLayout.h"
+#include "screens/editors/cue/CueLevelMonitor.h"
+#include "screens/editors/cue/CueLiveLinks.h"
+#include "screens/panels/PartsStatusPanel.h"
 #include "ui/ChList.h"
 #include "ui/ChPopupMenu.h"
 #include "ui/ChWindow.h"
@@ -37,6 +47,9 @@ struct CueBlock {
   int High() const { return first < end ? end : first; }
   int Lines() const { return High() - Low() + 1; }
 };
+
+// The source of a time capture: the program clock started at a typed time, or time code.
+enum class CaptureSource { None = 0, InternalClock = 1, Timecode = 2 };
 
 struct CueListState {
   int top = 0, row = 0, col = 0;
@@ -73,6 +86,9 @@ class CueEditor {
   void SetLinks(ScreenLinks* links) { links_ = links; }
   // The highest serial port opened (1..8, 0 for none): the port fields accept 1 to it.
   void SetLastOpenPort(std::function<int()> lastOpenPort) { lastOpenPort_ = std::move(lastOpenPort); }
+  // The sounds, the time code and the run screen; without them (nullptr) the editor tests
+  // lines on the engine only, and the runs from the editor are not offered.
+  void SetLiveLinks(CueLiveLinks* live) { live_ = live; }
 
   // Refused while open.
   void Open(ChWindow* parent);
@@ -89,6 +105,13 @@ class CueEditor {
   const CueBlock& Block() const { return block_; }
   const CueUndoRecord& UndoRecord() const { return undo_; }
   bool Searching() const { return search_ != Search::None; }
+  bool Testing() const { return testing_; }
+  // The line test mode executed last, -1 when none.
+  int LastExecutedLine() const { return lastExecuted_; }
+  CaptureSource Capturing() const { return capture_; }
+  // The time a capture stamps now (1/100 s).
+  int32_t CaptureTime() const;
+  const CueLevelMonitor& LevelMonitor() const { return monitor_; }
 
   int Key(int key, ShiftState shift);
   int Mouse(int column, int row, MouseButton button, ShiftState shift);
@@ -97,7 +120,7 @@ class CueEditor {
  private:
   enum class Search { None, Scene, Chase };
   // What a child window that closes brings back.
-  enum class Pending { None, SceneList, ChaseList, Editor, DataSet, TypeMenu, FileMenu };
+  enum class Pending { None, SceneList, ChaseList, Editor, DataSet, TypeMenu, FileMenu, RunScreen };
 
   // --- CueEditor.cpp: life, cursor, undo ---
   int Close();
@@ -127,6 +150,8 @@ class CueEditor {
   int FieldColumn(int field) const;
   int CursorRow() const;
   int InputRow() const { return window_.y2 - 1; }
+  // The list's rows while editing: from below the captions to above the separator bar.
+  int EditingRows() const { return std::max(window_.height - 6, 1); }
 
   // --- CueEditorLineKeys.cpp: cue-number field, Shift keys, block, insert and delete ---
   bool NumberFieldKey(int key);
@@ -148,6 +173,8 @@ class CueEditor {
   // --- CueEditorTimeKeys.cpp: start-time fields and the time import ---
   bool TimeFieldKey(int key);
   void TimeShift(bool later);
+  // A time typed after the prompt `lead` + "x) = " (or "xx) = " for frames); false when cancelled.
+  bool AskTime(const std::string& lead, uint32_t& value);
   void TimeEntry(int key);
   void ImportTimes();
   std::uint32_t TimeInputMode() const;
@@ -170,6 +197,27 @@ class CueEditor {
   bool IntegerInput(const CueFieldPlace& place, int key, int low, int high, int& value);
   bool RealInput(const CueFieldPlace& place, int key, double high, int maxLength, double& value);
 
+  // --- CueEditorTest.cpp: test mode and the runs from the editor ---
+  void StartTest();
+  bool TestKey(int key, ShiftState shift);
+  void StepTest(int direction);
+  void ExecuteTestLine(int line);
+  void EndTest();
+  void RunFromEditor(int clock);
+  void RunScreenClosed();
+  // Makes this program the one the run screen plays.
+  void MakeRunnerProgram();
+  // The rows below the list (level monitor and panel) blanked, the separator bar left alone.
+  void ClearBelowList();
+  void DrawTestPanels(bool all);
+
+  // --- CueEditorCapture.cpp: time capture ---
+  void StartInternalCapture();
+  void StartTimecodeCapture();
+  bool CaptureKey(int key, ShiftState shift);
+  void StampCursorLine();
+  void EndCapture();
+
   // --- CueEditorDraw.cpp ---
   void DrawAll();
   void DrawHeader();
@@ -178,10 +226,12 @@ class CueEditor {
   void DrawStrip(int line, int dy, bool dim);
   void DrawKeyBar();
   void DrawStatus();
+  std::string ModeHeaderText() const;
 
   ScreenContext& ctx_;
   ScreenLinks* links_;
   std::function<int()> lastOpenPort_;
+  CueLiveLinks* live_ = nullptr;
   ChWindow window_;
   ChPopupMenu menu_;
   ChList list_;
@@ -198,6 +248,15 @@ class CueEditor {
   Search search_ = Search::None;
   int searchNumber_ = 0;  // scene number or chase number shown
   int searchTarget_ = -1;  // scene slot or chase index; -1: no such scene
+
+  bool testing_ = false;
+  int lastExecuted_ = -1;
+  CueLevelMonitor monitor_;
+  PartsStatusView panelShown_;
+  bool panelValid_ = false;  // panelShown_ is on the screen
+
+  CaptureSource capture_ = CaptureSource::None;
+  std::string headerShown_;  // the mode text last drawn in the header
 
   Pending pending_ = Pending::None;
   int pendingLine_ = 0;

@@ -36,15 +36,25 @@ void CueEditor::DrawAll() {
   DrawRows();
   DrawKeyBar();
   DrawStatus();
+  DrawTestPanels(false);
   ctx_.screen.SetNormal();
+}
+
+std::string CueEditor::ModeHeaderText() const {
+  if (testing_) return kCueTestHeader;
+  if (capture_ == CaptureSource::None) return {};
+  const char* lead = capture_ == CaptureSource::InternalClock ? kCueInternalClockHeader : kCueTimecodeHeader;
+  return lead + TimeValueScreenText(static_cast<uint32_t>(std::max(CaptureTime(), 0)), ctx_.env.Env.TimeUnit);
 }
 
 void CueEditor::DrawHeader() {
   ChScreen& s = ctx_.screen;
   const int inner = window_.width - 2;
   const std::string name = FitSjis(FieldBytes(ctx_.data.Cues.CueProgramName[program_], kLongNameWidth), 20);
+  headerShown_ = ModeHeaderText();
   std::string header = Utf8ToSjis(" ﾌﾟﾛｸﾞﾗﾑ") + StrPrintf("%2d : ", program_ + 1) + name +
-                       Utf8ToSjis("   表示:") + FitSjis(Utf8ToSjis(CueFilterName(filter_)), 6);
+                       Utf8ToSjis("   表示:") + FitSjis(Utf8ToSjis(CueFilterName(filter_)), 6) +
+                       Utf8ToSjis(headerShown_);
   s.SetColors(color::HeaderY, color::WinBg);
   window_.WinLocate(1, 1);
   s.PrintSjis(FitSjis(header, inner));
@@ -64,7 +74,8 @@ void CueEditor::DrawRow(int line, int pageRow) {
   ChScreen& s = ctx_.screen;
   const int dy = kFirstRow + pageRow;
   const bool selecting = block_.state == 1 && block_.program == program_;
-  const int bg = selecting && line >= block_.Low() && line <= block_.High() ? color::HeaderM : color::WinBg;
+  int bg = selecting && line >= block_.Low() && line <= block_.High() ? color::HeaderM : color::WinBg;
+  if (testing_ && line == lastExecuted_) bg = color::HeaderB;
   s.SetColors(color::WinFg, bg);
   window_.WinLocate(1, dy);
   s.PrintSpaces(window_.width - 2);
@@ -108,7 +119,11 @@ void CueEditor::DrawStrip(int line, int dy, bool) {
 
 void CueEditor::DrawKeyBar() {
   std::string bar;
-  if (search_ != Search::None)
+  if (testing_)
+    bar = kCueTestBar;
+  else if (capture_ != CaptureSource::None)
+    bar = capture_ == CaptureSource::InternalClock ? kCueInternalCaptureBar : kCueTimecodeCaptureBar;
+  else if (search_ != Search::None)
     bar = kCueSearchBar;
   else if (shiftBar_)
     bar = list_.col <= 4 ? kCueShiftBarNumbers : kCueShiftBarContents;

@@ -51,7 +51,7 @@ bool CueEditor::TypeFieldKey(int key) {
       return true;
     }
     case vk::F4: ApplyType(CueTypeComment); return true;
-    case vk::F5: Refuse(kNotBuiltYetMessage); return true;
+    case vk::F5: StartTest(); return true;
     case vk::F8: ApplyType(CueTypeTriggerSeparator); return true;
     case vk::Delete: ApplyType(CueTypeBlank); return true;
     default: return false;
@@ -99,6 +99,8 @@ bool CueEditor::KindFieldKey(int key, ShiftState) {
         break;
       default: break;
     }
+  } else if (key == vk::F5 && CueFieldStartsTest(Line(i).Type, list_.col)) {
+    StartTest();
   } else if (vk::IsFunctionKey(key)) {
     changed = FunctionOnField(place, key);
   } else if (place.kind == CueField::Part && key >= 'A' && key <= 'E') {
@@ -202,8 +204,6 @@ bool CueEditor::FunctionOnField(const CueFieldPlace& place, int key) {
     }
     default: break;
   }
-  // The trial keys of the fields (F5) belong to the test mode.
-  if (f == 5 && place.kind != CueField::Part) Refuse(kNotBuiltYetMessage);
   return false;
 }
 

@@ -228,8 +228,8 @@ bool CueEditor::ShiftKey(int key) {
   switch (key) {
     case vk::F1: PerformUndo(); return true;
     case vk::F4: StartDiskRead(); return true;
-    case vk::F5:
-    case vk::F6: Refuse(kNotBuiltYetMessage); return true;
+    case vk::F5: RunFromEditor(ClockInternal); return true;
+    case vk::F6: RunFromEditor(ClockTimecode); return true;
     case vk::F8:
       if (numberFields && Confirm(kCueAskRenumber)) Edit([&] { RenumberCueLines(ctx_.data, program_); });
       return true;

@@ -8,8 +8,6 @@
 namespace qzt {
 
 inline constexpr const char* kCueSavingMessage = "データ保存中...";
-// Status line of the editor's test, capture and run keys, which the editor does not have yet.
-inline constexpr const char* kNotBuiltYetMessage = "この機能はまだありません";
 inline constexpr const char* kCueSaveFailedMessage = "保存に失敗しました";
 inline constexpr const char* kCueOutOfRange = "範囲を超えています";
 inline constexpr const char* kCueNoBlock = "範囲が未指定です";
@@ -39,6 +37,16 @@ inline constexpr const char* kCueAskInsertContents = "  内容挿入 ?  ";
 inline constexpr const char* kCueAskDeleteContents = "  内容削除 ?  ";
 inline constexpr const char* kCueAskNewScene = "新規シーン ?";
 inline constexpr const char* kCueAskRead = "読み込んでいいですか?";
+inline constexpr const char* kCueAskBlackout = "暗転してもいいですか ?";
+
+// Test mode and time capture.
+inline constexpr const char* kCueTestHeader = "  テスト実行中";
+inline constexpr const char* kCueInternalClockHeader = " 内ｸﾛｯｸ ";
+inline constexpr const char* kCueTimecodeHeader = "ﾀｲﾑｺｰﾄﾞ ";
+inline constexpr const char* kCueTestBar = "$$$$ 前行| 次行|$$$ 暗転|ヘルプ| 終了";
+inline constexpr const char* kCueInternalCaptureBar = "$$$$$$ 休止| 再開|$ 暗転|$ 停止";
+inline constexpr const char* kCueTimecodeCaptureBar = "$$$$$$$$$ 暗転|$ 停止";
+inline constexpr const char* kCuePromptCaptureStart = "開始時間(xx:xx:xx.";
 
 inline constexpr const char* kCuePromptProgram = "プログラムNo.=";
 inline constexpr const char* kCuePromptName = "プログラム名=";

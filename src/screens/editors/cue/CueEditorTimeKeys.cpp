@@ -31,8 +31,8 @@ bool CueEditor::TimeFieldKey(int key) {
         ctx_.services.Ask().MessageBox(MessageBoxKind::Ok, kCueNoReversal);
       return true;
     }
-    case vk::F5:
-    case vk::F6: Refuse(kNotBuiltYetMessage); return true;
+    case vk::F5: StartInternalCapture(); return true;
+    case vk::F6: StartTimecodeCapture(); return true;
     case vk::F7:
       if (Confirm(kCueAskSort)) Edit([&] { ctx_.data.SortCueProgramByTime(program_); });
       return true;
@@ -46,18 +46,24 @@ bool CueEditor::TimeFieldKey(int key) {
   return false;
 }
 
-void CueEditor::TimeShift(bool later) {
+bool CueEditor::AskTime(const std::string& lead, uint32_t& value) {
   const bool tenths = ctx_.env.Env.TimeUnit == 0;
   LineInputRequest request;
-  request.prompt = std::string(later ? "+" : "-") + "ｼﾌﾄ時間(xx:xx:xx." + (tenths ? "x" : "xx") + ") = ";
+  request.prompt = lead + (tenths ? "x" : "xx") + ") = ";
   request.column = window_.x1 + 2;
   request.row = InputRow();
   request.maxLength = tenths ? 10 : 11;
   request.mode = TimeInputMode();
   request.unitsPerSecond = 100;
   const LineInputResult result = ctx_.services.Ask().AskLine(request);
-  if (!result.Accepted() || result.intValue < 0) return;
-  const auto shift = static_cast<uint32_t>(result.intValue);
+  if (!result.Accepted() || result.intValue < 0) return false;
+  value = static_cast<uint32_t>(result.intValue);
+  return true;
+}
+
+void CueEditor::TimeShift(bool later) {
+  uint32_t shift = 0;
+  if (!AskTime(std::string(later ? "+" : "-") + "ｼﾌﾄ時間(xx:xx:xx.", shift)) return;
   const int from = CursorLine();
   bool ok = false;
   Edit([&] {
