@@ -96,17 +96,7 @@ void CueEditor::SwitchProgram(int program) {
   if (live_) live_->CloseAllSounds();
   program_ = program;
   ctx_.env.Env.LastRun.Program = static_cast<int16_t>(program);
-  // The manual run screen takes its program from the runner's last manual run, which also
-  // becomes LastRun when the ENV record is saved.
-  const int size = ctx_.data.CueProgramSize(program);
-  ctx_.engine.WithLock([&](Composition&) {
-    SavedRun& run = ctx_.runner.Saved();
-    if (run.Program != program) {
-      run.Program = program;
-      run.TopCue = 0;
-      run.EndCue = std::max(size - 1, 0);
-    }
-  });
+  MakeRunnerProgram();
   if (live_) live_->OpenProgramSounds(program);
   if (block_.state == 1) block_.state = 0;
   RestoreCursor();

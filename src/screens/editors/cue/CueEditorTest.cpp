@@ -120,6 +120,8 @@ void CueEditor::DrawTestPanels(bool all) {
 
 // ---------------------------------------------------------------- runs from the editor
 
+// The manual run screen takes its program from the runner's last manual run, which also
+// becomes LastRun when the ENV record is saved.
 void CueEditor::MakeRunnerProgram() {
   const int program = program_;
   const int size = Size();
