@@ -1,0 +1,185 @@
+// The OLA output and input against a real olad, started for each test with its own
+// configuration and RPC port, and an independent libola client on the other side.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "OlaPeer.h"
+#include "OladServer.h"
+#include "io/ArtnetTestNetwork.h"
+#include "io/ola/OlaInput.h"
+#include "io/ola/OlaOutput.h"
+
+namespace qzt {
+namespace {
+
+using namespace std::chrono_literals;
+using Levels = std::vector<uint8_t>;
+
+Levels Pattern(uint8_t seed) {
+  Levels levels(OlaOutput::kChannels);
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<uint8_t>(seed + i * 7);
+  return levels;
+}
+
+// Offers the current frame every 20 ms, as the node's frame loop does.
+class FrameLoop {
+ public:
+  explicit FrameLoop(OlaOutput& output) : output_(output), frame_(Pattern(0)) {
+    thread_ = std::thread([this] {
+      auto next = std::chrono::steady_clock::now();
+      while (!stop_) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          output_.Offer(frame_.data());
+        }
+        next += 20ms;
+        std::this_thread::sleep_until(next);
+      }
+    });
+  }
+  ~FrameLoop() {
+    stop_ = true;
+    thread_.join();
+  }
+  void Set(const Levels& frame) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    frame_ = frame;
+  }
+
+ private:
+  OlaOutput& output_;
+  std::mutex mutex_;
+  Levels frame_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+class OladPeer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(OnRealNetwork()) << "starts olad: run inside `unshare -n`";
+  }
+  OladServer olad_;
+};
+
+TEST_F(OladPeer, EveryChangedFrameReachesAnotherClientWhole) {
+  ASSERT_TRUE(olad_.Start());
+  OlaReceiverPeer peer(olad_.port(), 1);
+  ASSERT_TRUE(peer.ready());
+  LibolaLink link;
+  OlaOutput output(link, olad_.port(), 1);
+  output.Start();
+  // Frame by frame: each changed frame goes out, in order, all 512 channels.
+  for (uint8_t seed = 1; seed <= 20; ++seed) {
+    const Levels frame = Pattern(seed);
+    output.Offer(frame.data());
+    ASSERT_TRUE(peer.WaitFor([&](const Levels& got) { return got == frame; }, 10s)) << int(seed);
+  }
+  std::vector<PeerFrame> frames = peer.Frames();
+  ASSERT_EQ(frames.size(), 20u);
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].levels, Pattern(i + 1));
+  EXPECT_EQ(output.Status().state, OlaState::Connected);
+}
+
+TEST_F(OladPeer, InputFromAnotherClientIsMergedHighestTakes) {
+  ASSERT_TRUE(olad_.Start());
+  LibolaLink link;
+  OlaInput input(link, olad_.port(), 2);
+  input.Start();
+  ASSERT_TRUE(WaitUntil([&] { return input.Status().state == OlaState::Connected; }, 10s));
+  OlaSenderPeer console(olad_.port());
+  ASSERT_TRUE(console.ok());
+  Levels base(OlaInput::kChannels, 0);
+  base[0] = 100;
+  base[1] = 100;
+  Levels merged;
+  // The registration reaches olad a moment after the connection: send until it is heard.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        console.Send(2, {40, 250, 7});
+        console.Send(3, {255, 255, 255});  // another universe: never taken
+        merged = base;
+        input.MergeInto(merged.data());
+        return merged[1] == 250;
+      },
+      10s));
+  EXPECT_EQ(merged[0], 100);
+  EXPECT_EQ(merged[1], 250);
+  EXPECT_EQ(merged[2], 7);
+  EXPECT_EQ(merged[3], 0);
+}
+
+// olad starts after the program: the output reaches it within the retry period.
+TEST_F(OladPeer, OutputReachesAnOladStartedLater) {
+  LibolaLink link;
+  OlaOutput output(link, olad_.port(), 1);
+  output.Start();
+  FrameLoop loop(output);
+  const Levels frame = Pattern(3);
+  loop.Set(frame);
+  ASSERT_TRUE(WaitUntil([&] { return output.Status().state == OlaState::Failed; }, 5s));
+  EXPECT_NE(output.Status().error.find("Connection refused"), std::string::npos)
+      << output.Status().error;
+
+  ASSERT_TRUE(olad_.Start());
+  const auto up = std::chrono::steady_clock::now();
+  OlaReceiverPeer peer(olad_.port(), 1);
+  ASSERT_TRUE(peer.ready());
+  ASSERT_TRUE(peer.WaitFor([&](const Levels& got) { return got == frame; }, 20s));
+  const auto reached = peer.Frames().front().at;
+  EXPECT_LT(reached - up, 6s);
+  EXPECT_EQ(output.Status().state, OlaState::Connected);
+}
+
+// olad killed: the output notices, retries, and once olad is back the frames flow again.
+// olad stopped: frames offered meanwhile are dropped, the newest goes out once it runs again.
+TEST_F(OladPeer, AKilledOrStoppedOladCostsOnlyOlaFrames) {
+  ASSERT_TRUE(olad_.Start());
+  LibolaLink link;
+  OlaOutput output(link, olad_.port(), 1);
+  output.Start();
+  FrameLoop loop(output);
+  loop.Set(Pattern(1));
+  ASSERT_TRUE(WaitUntil([&] { return output.Status().state == OlaState::Connected; }, 10s));
+
+  olad_.Kill(SIGKILL);
+  loop.Set(Pattern(2));  // a change makes the output talk to the dead connection
+  ASSERT_TRUE(WaitUntil([&] { return output.Status().state == OlaState::Failed; }, 10s));
+  ASSERT_TRUE(olad_.Start());
+  {
+    OlaReceiverPeer peer(olad_.port(), 1);
+    ASSERT_TRUE(peer.ready());
+    loop.Set(Pattern(3));
+    ASSERT_TRUE(peer.WaitFor([&](const Levels& got) { return got == Pattern(3); }, 20s));
+  }
+
+  OlaReceiverPeer peer(olad_.port(), 1);
+  ASSERT_TRUE(peer.ready());
+  olad_.Stop();
+  for (uint8_t seed = 10; seed < 60; ++seed) {
+    loop.Set(Pattern(seed));
+    std::this_thread::sleep_for(40ms);  // two frames each: every one is a change
+  }
+  const uint64_t sentWhileStopped = output.FramesSent();
+  olad_.Continue();
+  ASSERT_TRUE(peer.WaitFor([&](const Levels& got) { return got == Pattern(59); }, 20s));
+  // Most of the 50 changes were dropped in the mailbox, not queued up.
+  EXPECT_LT(peer.Frames().size(), 50u);
+  EXPECT_GE(output.FramesSent(), sentWhileStopped);
+}
+
+}  // namespace
+}  // namespace qzt
