@@ -58,6 +58,14 @@ class OladServer {
 
   uint16_t port() const { return port_; }
 
+  // Writes one more file of olad's configuration before Start(), e.g. "ola-port.conf" with
+  // "11-1-O-0 = 1" (the E1.31 device's output port 0 patched to universe 1).
+  void Configure(const std::string& file, const std::string& text) {
+    const std::string path = folder_ + "/" + file;
+    std::ofstream(path) << text;
+    ::chmod(path.c_str(), 0666);
+  }
+
   // Starts olad and waits until its RPC port takes connections.
   bool Start(std::chrono::seconds timeout = std::chrono::seconds(20)) {
     if (port_ == 0) return false;

@@ -181,5 +181,46 @@ TEST_F(OladPeer, AKilledOrStoppedOladCostsOnlyOlaFrames) {
   EXPECT_GE(output.FramesSent(), sentWhileStopped);
 }
 
+// sACN: olad's E1.31 plugin on the test's veth sends the output universe as E1.31, and
+// tshark's ACN dissector reads our levels from the wire.
+TEST(OladSacn, TheOutputLeavesAsE131) {
+  ASSERT_FALSE(OnRealNetwork()) << "starts olad: run inside `unshare -n`";
+  TestVeth veth;
+  ASSERT_TRUE(veth.ok());
+  OladServer olad(std::map<std::string, std::string>{{"e131", "ip = 2.0.0.1\n"}});
+  olad.Configure("ola-port.conf", "11-1-O-0 = 3\n");
+  ChildProgram tshark({"tshark", "-i", veth.name(), "-n", "-l", "-f", "udp port 5568",
+                       "--enable-heuristic", "acn", "-o", "acn.dmx_enable:TRUE", "-o",
+                       "acn.dmx_display_zeros:TRUE", "-a", "duration:60", "-T", "fields", "-E",
+                       "separator=/t", "-e", "acn.dmx.universe", "-e", "acn.dmx.data"});
+  std::string seen;
+  ASSERT_TRUE(tshark.WaitForError("Capture started", 30s, seen)) << seen;
+  ASSERT_TRUE(olad.Start());
+
+  LibolaLink link;
+  OlaOutput output(link, olad.port(), 3);
+  output.Start();
+  FrameLoop loop(output);
+  Levels frame(OlaOutput::kChannels, 0);
+  frame[0] = 0xAB;
+  frame[1] = 0x12;
+  frame[2] = 0xCD;
+  frame[511] = 0x77;
+  loop.Set(frame);
+
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  std::string line, lines;
+  bool found = false;
+  while (!found && tshark.ReadLine(line, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             end - std::chrono::steady_clock::now()))) {
+    lines += line + "\n";
+    // The dissector lays the levels out in rows of twenty: "001-020: AB 12 CD  0 ...".
+    const size_t last = line.find_last_not_of(' ');
+    found = line.rfind("3\t", 0) == 0 && line.find("001-020: AB 12 CD  0") != std::string::npos &&
+            last != std::string::npos && line.compare(last - 1, 2, "77") == 0;
+  }
+  EXPECT_TRUE(found) << lines.substr(0, 2000);
+}
+
 }  // namespace
 }  // namespace qzt
