@@ -30,6 +30,7 @@ void OlaOutput::Terminate() {
     stop_ = true;
   }
   mailboxFilled_.notify_all();
+  stopRequested_.notify_all();
   link_.Interrupt();
   if (thread_.joinable()) thread_.join();
   link_.Close();
@@ -66,7 +67,8 @@ void OlaOutput::Run() {
     link_.Close();
     SetStatus(OlaState::Failed, true);
     lock.lock();
-    mailboxFilled_.wait_for(lock, RetryPeriod, [this] { return stop_; });
+    // Frames offered meanwhile only fill the mailbox: they do not wake this wait.
+    stopRequested_.wait_for(lock, RetryPeriod, [this] { return stop_; });
   }
 }
 

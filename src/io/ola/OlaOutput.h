@@ -55,6 +55,7 @@ class OlaOutput {
   // The mailbox; held only to copy a frame in or out.
   std::mutex mailboxMutex_;
   std::condition_variable mailboxFilled_;
+  std::condition_variable stopRequested_;  // ends the wait between retries
   Frame mailbox_{};
   bool pending_ = false;
   bool everFilled_ = false;

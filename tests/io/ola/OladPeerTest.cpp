@@ -145,7 +145,7 @@ TEST_F(OladPeer, OutputReachesAnOladStartedLater) {
 }
 
 // olad killed: the output notices, retries, and once olad is back the frames flow again.
-// olad stopped: frames offered meanwhile are dropped, the newest goes out once it runs again.
+// olad stopped: the newest frame goes out once it runs again.
 TEST_F(OladPeer, AKilledOrStoppedOladCostsOnlyOlaFrames) {
   ASSERT_TRUE(olad_.Start());
   LibolaLink link;
@@ -173,12 +173,17 @@ TEST_F(OladPeer, AKilledOrStoppedOladCostsOnlyOlaFrames) {
     loop.Set(Pattern(seed));
     std::this_thread::sleep_for(40ms);  // two frames each: every one is a change
   }
-  const uint64_t sentWhileStopped = output.FramesSent();
   olad_.Continue();
   ASSERT_TRUE(peer.WaitFor([&](const Levels& got) { return got == Pattern(59); }, 20s));
-  // Most of the 50 changes were dropped in the mailbox, not queued up.
-  EXPECT_LT(peer.Frames().size(), 50u);
-  EXPECT_GE(output.FramesSent(), sentWhileStopped);
+  // What the socket held while olad stood still arrives afterwards, never an older frame
+  // after a newer one.
+  int last = 0;
+  for (const PeerFrame& f : peer.Frames()) {
+    if (f.levels[0] < 10) continue;
+    EXPECT_GE(f.levels[0], last);
+    last = f.levels[0];
+  }
+  EXPECT_EQ(output.Status().state, OlaState::Connected);
 }
 
 // sACN: olad's E1.31 plugin on the test's veth sends the output universe as E1.31, and
