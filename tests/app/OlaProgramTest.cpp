@@ -98,8 +98,10 @@ class OlaProgram : public ::testing::Test {
   void StartProgram(std::initializer_list<std::pair<const char*, int>> ola) {
     StartProgram(ola, host_);
   }
-  void StartProgram(std::initializer_list<std::pair<const char*, int>> ola, AppHost& host) {
+  void StartProgram(std::initializer_list<std::pair<const char*, int>> ola, AppHost& host,
+                    bool artnetOutput = true) {
     IniFile ini(dir_.Path("QZT.INI"));
+    if (!artnetOutput) ini.WriteInteger("General", "ArtnetOutput", 0);
     for (auto [key, value] : ola) ini.WriteInteger("OLA", key, value);
     ini.WriteInteger("OLA", "RpcPort", olad_.port());
     AppOptions options = TestProgramOptions(dir_.path());
@@ -173,6 +175,22 @@ TEST_F(OlaProgram, AChaseReachesOladFrameForFrameAsItReachesArtnet) {
                                    << artnetChanges.size();
   EXPECT_NE(Log().find("OLA 出力 (ユニバース 5): olad に接続しました"), std::string::npos) << Log();
   EXPECT_NE(Log().find("status[1]: NET:--/ OLA:OK/"), std::string::npos) << Log();
+}
+
+// A venue with only a USB interface: no ArtDmx leaves, the chase goes to olad alone.
+TEST_F(OlaProgram, ArtnetOutputSwitchedOffLeavesOnlyOla) {
+  ASSERT_TRUE(olad_.Start());
+  OlaReceiverPeer peer(olad_.port(), 1);
+  ASSERT_TRUE(peer.ready());
+  StartTshark();
+  StartProgram({{"Output", 1}}, host_, false);
+  StartChase(3, 0);
+  const std::vector<ArtnetFrame> artnet = ReadArtnet(*tshark_, 2s);
+  EXPECT_TRUE(artnet.empty()) << artnet.size() << " ArtDmx sent";
+  std::vector<Levels> ola;
+  for (const PeerFrame& f : peer.Frames()) ola.push_back(f.levels);
+  EXPECT_GE(Changes(ola).size(), 6u);  // the chase's steps
+  EXPECT_TRUE(app_->Artnet()->Running());  // the frame loop itself runs on
 }
 
 // olad missing at the start, killed during a chase, stopped for 10 s: each is told once, the

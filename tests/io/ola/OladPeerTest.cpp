@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -120,6 +121,35 @@ TEST_F(OladPeer, InputFromAnotherClientIsMergedHighestTakes) {
   EXPECT_EQ(merged[1], 250);
   EXPECT_EQ(merged[2], 7);
   EXPECT_EQ(merged[3], 0);
+}
+
+// olad killed under the input: the levels it brought are held for the Art-Net input's
+// timeout like any silent input, and the input connects again once olad is back.
+TEST_F(OladPeer, TheInputComesBackWithOlad) {
+  ASSERT_TRUE(olad_.Start());
+  LibolaLink link;
+  OlaInput input(link, olad_.port(), 2);
+  input.Start();
+  ASSERT_TRUE(WaitUntil([&] { return input.Status().state == OlaState::Connected; }, 10s));
+  olad_.Kill(SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return input.Status().state == OlaState::Failed; }, 10s));
+  EXPECT_EQ(input.Status().error, "connection closed by olad");
+
+  ASSERT_TRUE(olad_.Start());
+  ASSERT_TRUE(WaitUntil([&] { return input.Status().state == OlaState::Connected; }, 20s));
+  OlaSenderPeer console(olad_.port());
+  ASSERT_TRUE(console.ok());
+  Levels merged(OlaInput::kChannels, 0);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        console.Send(2, {33});
+        std::fill(merged.begin(), merged.end(), 0);
+        input.MergeInto(merged.data());
+        return merged[0] == 33;
+      },
+      10s));
+  input.Terminate();
+  EXPECT_EQ(input.Status().state, OlaState::Off);
 }
 
 // olad starts after the program: the output reaches it within the retry period.
