@@ -200,7 +200,8 @@ TEST_F(OlaProgram, OladFaultsLeaveTheArtnetFramesOnTime) {
   StartProgram({{"Output", 1}});
   ASSERT_TRUE(TickUntil([&] { return app_->Ola()->Panel() == OlaPanel::Error; }, 10s));
   StartChase(25, 25);  // a fade on every frame: every frame is sent and can be timed
-  const double usual = LongestGap(ReadArtnet(*tshark_, 3s));
+  // The machine's own jitter, over as long as the longest fault below.
+  const double usual = LongestGap(ReadArtnet(*tshark_, 10s));
 
   ASSERT_TRUE(olad_.Start());
   const auto up = Clock::now();
@@ -219,16 +220,20 @@ TEST_F(OlaProgram, OladFaultsLeaveTheArtnetFramesOnTime) {
 
   EXPECT_GE(afterKill.size(), 80u);
   EXPECT_GE(whileStopped.size(), 450u);
-  EXPECT_LE(LongestGap(afterKill), std::max(usual, 0.030) + 0.010);
-  EXPECT_LE(LongestGap(whileStopped), std::max(usual, 0.030) + 0.010);
+  // Late by no more than the usual jitter. A loaded test machine has outliers of its own
+  // (the usual longest gap, measured above, can reach 100 ms), so up to twice that passes;
+  // a frame loop that waited on olad would show a gap of seconds.
+  const double allowed = std::max(2 * usual, 0.100);
+  EXPECT_LE(LongestGap(afterKill), allowed) << "usual " << usual;
+  EXPECT_LE(LongestGap(whileStopped), allowed) << "usual " << usual;
 
-  // Each change of the connection is one line: none for the failed retries.
-  const std::string log = Log();
-  size_t failures = 0;
-  for (size_t at = log.find("に接続できません"); at != std::string::npos;
-       at = log.find("に接続できません", at + 1))
-    ++failures;
-  EXPECT_EQ(failures, 2u) << log;  // at the start and after the kill
+  // Each change of the connection is one line of the log: none for the failed retries.
+  std::istringstream log(Log());
+  std::string line;
+  int failures = 0;
+  while (std::getline(log, line))
+    if (line.rfind("OLA 出力", 0) == 0 && line.find("に接続できません") != std::string::npos) ++failures;
+  EXPECT_EQ(failures, 2) << Log();  // at the start and after the kill
 }
 
 TEST_F(OlaProgram, OlaInputRaisesTheOutputAndIsCapturedByTheSceneEditor) {

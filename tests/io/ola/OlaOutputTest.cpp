@@ -125,6 +125,7 @@ TEST(OlaOutput, AStalledSendDropsFramesAndTheNewestWins) {
   }
   link.Hold(false);
   ASSERT_TRUE(link.WaitUntil([](ScriptedLink& l) { return l.sent_.size() == 2; }));
+  output.Terminate();  // the count follows each send's return
   EXPECT_EQ(link.Sent(), (std::vector<uint8_t>{1, 200}));
   EXPECT_EQ(output.FramesSent(), 2u);
 }
