@@ -31,6 +31,7 @@
 #include "io/ArtnetClock.h"
 #include "io/ArtnetSocket.h"
 #include "io/ArtnetThread.h"
+#include "app/OlaPorts.h"
 #include "io/IpcChannel.h"
 #include "screens/CountedServices.h"
 #include "screens/MainMenu.h"
@@ -105,6 +106,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   ShowData& Data() { return *data_; }
   EngineMailbox& Mailbox() { return mailbox_; }
   TArtnetThread* Artnet() { return artnet_.get(); }
+  OlaPorts* Ola() { return ola_.get(); }
   ScreenContext& Context() { return *context_; }
   SceneEditor* SceneEditorScreen() { return sceneEditor_.get(); }
   ChaseEditor* ChaseEditorScreen() { return chaseEditor_.get(); }
@@ -223,6 +225,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   UdpArtnetSocket artnetSocket_;
   std::unique_ptr<TArtnetThread> artnet_;
   ArtnetSocketError reportedNetFailure_;  // the node's failure the log was last told of
+  std::unique_ptr<OlaPorts> ola_;  // output and input through olad, fed by the node's loop
 
   std::string versionLine_;
   int autoCount_ = 0;

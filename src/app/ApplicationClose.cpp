@@ -61,6 +61,7 @@ void Application::FormClose() {
     host_.Report("保存に失敗しました: " + env_->DataFolder + kSntpLogFileName);
 
   if (artnet_) artnet_->Terminate();
+  if (ola_) ola_->Terminate();
   // The engine that served the sound requests has stopped: the sounds close directly.
   sound_->Close();
   devices_->Contacts.CloseContactCard();

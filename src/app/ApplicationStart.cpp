@@ -36,6 +36,7 @@ Application::Application(AppOptions options, AppHost& host)
 
 Application::~Application() {
   if (artnet_) artnet_->Terminate();
+  if (ola_) ola_->Terminate();
 }
 
 void Application::FormCreate() {
@@ -271,15 +272,20 @@ void Application::StartArtnet() {
   artnet_ = std::make_unique<TArtnetThread>(settings, artnetSocket_, artnetClock_,
                                             ReadHostAddresses());
   artnet_->SetNodeNames(kProductName, kProductName);
-  artnet_->SetOnFrame([this](uint8_t* out) { engine_->EngineFrame(out, artnet_->FrameNumber()); });
+  ola_ = std::make_unique<OlaPorts>(OlaSettings::Read(env_->ProgramIni));
+  artnet_->SetOnFrame([this](uint8_t* out) {
+    engine_->EngineFrame(out, artnet_->FrameNumber());
+    ola_->OfferFrame(out);  // a hand-over only: olad is served by its own thread
+  });
   artnet_->SetOnInput([this](const uint8_t* in) {
-    engine_->TakeInput(in);
-    engine_->SetInputReceived(artnet_->InReceived(0));
+    engine_->TakeInput(ola_->MergeInput(in));
+    engine_->SetInputReceived(artnet_->InReceived(0) || ola_->InputAlive());
   });
   artnet_->SetInUniverse(0, static_cast<uint32_t>(env_->RxUniverse));
   artnet_->SetOutUniverse(0, static_cast<uint32_t>(env_->TxUniverse));
   artnet_->SetInEnabled(0, true);
-  artnet_->SetOutEnabled(0, true);
+  // A venue with only a USB interface or sACN switches the ArtDmx output off.
+  artnet_->SetOutEnabled(0, env_->ProgramIni.ReadInteger(kGeneral, "ArtnetOutput", 1) != 0);
   env_->ReloadHooks.SetArtNetPortAddresses = [this](int rx, int tx) {
     artnet_->SetInUniverse(0, static_cast<uint32_t>(rx));
     artnet_->SetOutUniverse(0, static_cast<uint32_t>(tx));
@@ -287,6 +293,7 @@ void Application::StartArtnet() {
   // The frames start on the engine's tick 0 so that every frame carries one tick. Both
   // clocks read steady_clock: the engine's milliseconds are a time point of the node's.
   const int64_t tickBaseMs = engine_->StartTicks();
+  ola_->Start();
   artnet_->Start(ArtnetClock::TimePoint(std::chrono::milliseconds(tickBaseMs)));
   artnet_->SendPoll();
   if (artnet_->RealtimeError() != 0)

@@ -339,6 +339,13 @@ void Application::UpdateStatusPanels() {
     if (!(failure == reportedNetFailure_) && !failure.ok()) host_.Report(ArtnetFailureLine(health));
     reportedNetFailure_ = failure;
   }
+  if (ola_) {
+    devices.Ola = ola_->Panel();
+    for (const std::string& line : ola_->Changes()) {
+      host_.Report(line);
+      host_.ShowMessage(line);
+    }
+  }
   devices.OpenSerialPorts = devices_->Serial.OpenPortCount();
   devices_->Serial.Service(clearRxData_);
   devices.Card = devices_->Contacts.ShortName();

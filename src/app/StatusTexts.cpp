@@ -10,6 +10,12 @@ std::string DeviceStatusText(const DeviceStatus& s) {
     case NetState::NotReady: text += "NG"; break;
     case NetState::SendFailing: text += "ER"; break;
   }
+  text += "/ OLA:";
+  switch (s.Ola) {
+    case OlaPanel::Off: text += "--"; break;
+    case OlaPanel::Ok: text += "OK"; break;
+    case OlaPanel::Error: text += "ER"; break;
+  }
   text += "/ COM:";
   text += s.OpenSerialPorts > 0 ? std::to_string(s.OpenSerialPorts) : "-";
   text += "/ MIDI:";

@@ -313,7 +313,7 @@ TEST_F(ApplicationTest, DebugTimeRunsTheEngineClockFromTheMomentGiven) {
 TEST_F(ApplicationTest, StatusPanelsShowNetworkAndAcceptFlags) {
   auto app = Start(true);
   app->Tick();
-  EXPECT_NE(out_.str().find("status[1]: NET:NG/ COM:-/ MIDI:--/ EXT:---"), std::string::npos);
+  EXPECT_NE(out_.str().find("status[1]: NET:NG/ OLA:--/ COM:-/ MIDI:--/ EXT:---"), std::string::npos);
   EXPECT_NE(out_.str().find("status[2]: OK   _I_  .1S"), std::string::npos);
   EXPECT_NE(out_.str().find("caption: Morvath/QZT - [no name]"), std::string::npos);
   app->FormClose();

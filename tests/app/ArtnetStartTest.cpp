@@ -158,7 +158,7 @@ TEST(ArtnetReport, NetStatusAndLogLineFollowTheNodesHealth) {
     EXPECT_EQ(ArtnetFailureLine(c.health), c.line) << c.what;
   }
   EXPECT_EQ(DeviceStatusText({NetState::SendFailing, 0, false, false, "---"}),
-            "NET:ER/ COM:-/ MIDI:--/ EXT:---");
+            "NET:ER/ OLA:--/ COM:-/ MIDI:--/ EXT:---");
 }
 
 }  // namespace

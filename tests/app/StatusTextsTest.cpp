@@ -6,11 +6,13 @@ namespace qzt {
 namespace {
 
 TEST(StatusTexts, DevicePanel) {
-  EXPECT_EQ(DeviceStatusText({}), "NET:NG/ COM:-/ MIDI:--/ EXT:---");
+  EXPECT_EQ(DeviceStatusText({}), "NET:NG/ OLA:--/ COM:-/ MIDI:--/ EXT:---");
   EXPECT_EQ(DeviceStatusText({NetState::NoNodes, 0, false, true, "---"}),
-            "NET:--/ COM:-/ MIDI:-O/ EXT:---");
-  EXPECT_EQ(DeviceStatusText({NetState::NodesFound, 2, true, true, "VIRT"}),
-            "NET:OK/ COM:2/ MIDI:IO/ EXT:VIRT");
+            "NET:--/ OLA:--/ COM:-/ MIDI:-O/ EXT:---");
+  EXPECT_EQ(DeviceStatusText({NetState::NodesFound, 2, true, true, "VIRT", OlaPanel::Ok}),
+            "NET:OK/ OLA:OK/ COM:2/ MIDI:IO/ EXT:VIRT");
+  EXPECT_EQ(DeviceStatusText({NetState::SendFailing, 0, false, false, "GPIO", OlaPanel::Error}),
+            "NET:ER/ OLA:ER/ COM:-/ MIDI:--/ EXT:GPIO");
 }
 
 TEST(StatusTexts, OutputPanel) {

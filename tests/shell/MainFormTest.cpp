@@ -101,7 +101,7 @@ TEST_F(ProgramWindow, TheWindowShowsTheKeyBarAndTheStatusPanels) {
   const QPoint button = KeyBarPixel(5);  // inside F1's six cells
   EXPECT_EQ(image.pixelColor(button.x(), button.y() + 6), ToQColor(Screen().ColorOf(color::Button)));
   // No network node, no serial port, no MIDI, no contact card; inputs accepted.
-  EXPECT_EQ(Form().Panels().Text(1).toStdString(), "NET:NG/ COM:-/ MIDI:--/ EXT:---");
+  EXPECT_EQ(Form().Panels().Text(1).toStdString(), "NET:NG/ OLA:--/ COM:-/ MIDI:--/ EXT:---");
   EXPECT_EQ(Form().Panels().Text(2).toStdString(), "OK   _I_  .1S");
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/settings/SystemSettingsTexts.h"
 #include "engine/AreaTable.h"
+#include "app/OlaPorts.h"
 #include "io/ArtnetNodeTable.h"
 #include "showdata/DataSetFiles.h"
 #include "util/ShiftJis.h"
@@ -185,6 +186,17 @@ void SystemSettings::SetOutputPortAddress(const PortAddressItems& items) {
 void SystemSettings::SetInputPortAddress(const PortAddressItems& items) {
   p_.env.RxUniverse = JoinPortAddress(items);
   if (p_.artnet) p_.artnet->SetInUniverse(0, static_cast<uint32_t>(p_.env.RxUniverse));
+}
+
+std::string SystemSettings::OlaUniversesText() const {
+  namespace st = settings_text;
+  const OlaSettings ola = OlaSettings::Read(p_.env.ProgramIni);
+  std::string text = st::kOlaPrefix;
+  if (!ola.Any()) return text + st::kOlaOff;
+  if (ola.Output) text += st::kOlaOutput + std::to_string(ola.OutputUniverse);
+  if (ola.Output && ola.Input) text += " / ";
+  if (ola.Input) text += st::kOlaInput + std::to_string(ola.InputUniverse);
+  return text;
 }
 
 std::string SystemSettings::IpAddressText() const {

@@ -99,6 +99,8 @@ class SystemSettings {
   void SetOutputPortAddress(const PortAddressItems& items);
   void SetInputPortAddress(const PortAddressItems& items);
   std::string IpAddressText() const;
+  // The OLA universes of QZT.INI [OLA]: "OLA: 出力 ユニバース 1 / 入力 ユニバース 2".
+  std::string OlaUniversesText() const;
   // The 100 ms timer: true when the node list was read again.
   bool PollNodes();
   const std::vector<std::string>& NodeLines() const { return nodeLines_; }

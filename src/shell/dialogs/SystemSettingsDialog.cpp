@@ -174,6 +174,8 @@ QWidget* SystemSettingsDialog::MakeDmxTab() {
   auto* layout = new QVBoxLayout(artnet);
   ipAddress_ = new QLabel(artnet);
   layout->addWidget(ipAddress_);
+  olaUniverses_ = new QLabel(artnet);
+  layout->addWidget(olaUniverses_);
 
   std::vector<std::string> nets, nibbles;
   for (int i = 0; i < st::kNetItems; ++i) nets.push_back(std::to_string(i));
@@ -246,6 +248,7 @@ void SystemSettingsDialog::ShowNodeDetails() {
 
 void SystemSettingsDialog::RedrawDmx() {
   ipAddress_->setText(Text(model_.IpAddressText()));
+  olaUniverses_->setText(Text(model_.OlaUniversesText()));
   const PortAddressItems out = model_.OutputPortAddress();
   SelectCombo(outNet_, out.net);
   SelectCombo(outSub_, out.subNet);

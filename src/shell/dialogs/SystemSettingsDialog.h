@@ -87,6 +87,7 @@ class SystemSettingsDialog : public QDialog {
 
   // DMX
   QLabel* ipAddress_ = nullptr;
+  QLabel* olaUniverses_ = nullptr;
   QComboBox* outNet_ = nullptr;
   QComboBox* outSub_ = nullptr;
   QComboBox* outUni_ = nullptr;
