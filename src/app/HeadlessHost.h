@@ -26,7 +26,7 @@ class HeadlessDialogs final : public Dialogs {
   bool AskYesNo(std::string_view message, std::string_view caption) override;
 
  private:
-  void Line(std::string_view caption, std::string_view text);
+  void Line(std::string_view caption, std::string_view text, LogLevel level = LogLevel::Info);
   LineSink& out_;
 };
 
