@@ -45,3 +45,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${QZT_PACKAGING_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
+
+# The package as a venue gets it: built, read, unpacked and run (tests/package).
+if(TARGET qzt)
+  add_test(NAME package COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package PROPERTIES RESOURCE_LOCK package TIMEOUT 600)
+endif()
