@@ -35,6 +35,10 @@ for d in libc6 libstdc++6 libqt6widgets6 libportaudio2 libsndfile1 librtmidi6 li
   echo "$depends" | grep -q "$d" || fail "Depends lacks $d: $depends"
 done
 dpkg-deb -I "$deb" postinst | grep -q systemd-sysusers || fail "postinst makes no user"
+for script in postinst prerm postrm; do
+  dpkg-deb -I "$deb" "$script" >"$work/$script" || fail "no $script"
+  sh -n "$work/$script" || fail "$script does not parse"
+done
 
 # Installed into a throw-away root, the programs run from there.
 root="$work/root"
@@ -44,6 +48,14 @@ echo "$version" | grep -q "1\.0" || fail "version: $version"
 "$root/usr/bin/qzt-data" demo "$root/var/lib/qzt/show" >/dev/null || fail "qzt-data demo"
 "$root/usr/bin/qzt-data" info "$root/var/lib/qzt/show" | grep -q "scenes: 8 of 2000" ||
   fail "qzt-data info on the demo"
+
+# The service user and the device groups, made in the root as postinst makes them.
+mkdir -p "$root/etc"
+systemd-sysusers --root="$root" qzt.conf >/dev/null 2>&1 || fail "systemd-sysusers qzt.conf"
+grep -q '^qzt:.*:/var/lib/qzt:' "$root/etc/passwd" || fail "no user qzt"
+for g in qzt dialout audio gpio; do
+  grep -q "^$g:" "$root/etc/group" || fail "no group $g"
+done
 
 # The unit as installed; its programs are looked up in the throw-away root.
 unit="$work/unit/qzt.service"
