@@ -83,6 +83,7 @@ void HeadlessHost::ClientSize(int& width, int& height) const {
 }
 
 void HeadlessHost::Report(std::string_view line) { out_.Line(line); }
+void HeadlessHost::ReportProblem(std::string_view line) { out_.Line(line, LogLevel::Warning); }
 
 // ---------------------------------------------------------------- the loop
 

@@ -71,6 +71,7 @@ class HeadlessHost final : public AppHost {
   void ClientSize(int& width, int& height) const override;
   void RequestClose() override { closeRequested_ = true; }
   void Report(std::string_view line) override;
+  void ReportProblem(std::string_view line) override;
   bool ShowSystemSettings(SystemSettings& settings) override;
 
   int TickInterval() const { return tickInterval_; }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/HeadlessHost.h"
+
 namespace qzt {
 namespace {
 
@@ -237,6 +239,28 @@ TEST_F(HeadlessLogTest, OneCauseIsWrittenAtMostOnceASecondAndItsLastLineFollows)
   log.Finish(seconds(5));
   ASSERT_TRUE(ReadLine(line));
   EXPECT_EQ(line, "send failed: last");
+}
+
+// What the headless host writes, at which priority: failures stand out in the journal.
+TEST(HeadlessHostLevels, FailuresAreWarningsAndErrorsTheRestInformation) {
+  struct Recorder final : LineSink {
+    std::vector<std::pair<std::string, LogLevel>> lines;
+    void Line(std::string_view text, LogLevel level, std::string_view) override {
+      lines.emplace_back(std::string(text), level);
+    }
+  } sink;
+  HeadlessHost host(sink);
+  host.Report("run started: program 1");
+  host.ReportProblem("Art-Net: sendto: Network is unreachable");
+  host.Ask().ShowError("cannot write", "");
+  host.Ask().ShowWarning("careful", "");
+  host.Ask().ShowInfo("done", "");
+  host.SetStatusPanel(1, "NET:OK");
+  ASSERT_EQ(sink.lines.size(), 6u);
+  const LogLevel expected[] = {LogLevel::Info,    LogLevel::Warning, LogLevel::Error,
+                               LogLevel::Warning, LogLevel::Info,    LogLevel::Info};
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(sink.lines[i].second, expected[i]) << sink.lines[i].first;
 }
 
 }  // namespace
