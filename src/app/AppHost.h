@@ -42,6 +42,8 @@ class AppHost : public ScreenServices, public StatusBar {
   virtual void RequestClose() = 0;
   // A line of what happened, for the operator's log (headless writes it to standard output).
   virtual void Report(std::string_view line) = 0;
+  // The same for a failure of a device or the network (the journal marks it as a warning).
+  virtual void ReportProblem(std::string_view line) { Report(line); }
   // The system settings dialog, modal, working on `settings`; false when there is no desktop
   // to show it (nothing was changed then).
   virtual bool ShowSystemSettings(SystemSettings& settings) = 0;

@@ -163,6 +163,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   void CorrectClockToFullHour();
   IpcAnswer PerformCommand(std::string_view text);
   IpcAnswer SimulateInput(int index);
+  std::string StatusLine();  // the answer to STATUS
   void RetryCommandPost();
   RowRunParameters RunnerStartParams();
 

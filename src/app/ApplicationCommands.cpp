@@ -54,7 +54,9 @@ std::string DateTimeText(const LocalDateTime& t) {
 
 IpcAnswer Application::HandleCommand(std::string_view text) {
   IpcAnswer answer = PerformCommand(text);
-  host_.Report(answer.Text);
+  // A monitor asks for the status again and again: its answers stay out of the log.
+  if (ParseInterProcessCommand(text).kind != InterProcessCommand::Kind::Status)
+    host_.Report(answer.Text);
   return answer;
 }
 
@@ -78,11 +80,13 @@ IpcAnswer Application::PerformCommand(std::string_view text) {
     case InterProcessCommand::Kind::DebugTimeSet:
       engine_->SetDebugTimeTo(cmd.moment);
       return {true, "DEBUG_TIME: the engine clock runs from " + DateTimeText(cmd.moment)};
+    case InterProcessCommand::Kind::Status:
+      return {true, StatusLine()};
     case InterProcessCommand::Kind::Ignored:
       break;
   }
   return {false, "not taken: " + Quoted(text) +
-                     " is no command (EXSIM<n>, BLKOUT, DEBUG_TIME YYYY/MM/DD HH:MM:SS)"};
+                     " is no command (EXSIM<n>, BLKOUT, DEBUG_TIME YYYY/MM/DD HH:MM:SS, STATUS)"};
 }
 
 // The text carries the 0-based index ("EXSIM0" is input 1); what is printed counts as the

@@ -336,7 +336,8 @@ void Application::UpdateStatusPanels() {
     const ArtnetHealth health = artnet_->Health();
     devices.Net = NetStateOf(health, artnet_->NodeCount());
     const ArtnetSocketError failure = CurrentArtnetFailure(health);
-    if (!(failure == reportedNetFailure_) && !failure.ok()) host_.Report(ArtnetFailureLine(health));
+    if (!(failure == reportedNetFailure_) && !failure.ok())
+      host_.ReportProblem(ArtnetFailureLine(health));
     reportedNetFailure_ = failure;
   }
   if (ola_) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/settings/SystemSettingsTexts.h"
@@ -15,10 +16,10 @@ namespace qzt {
 
 // ---------------------------------------------------------------- dialogs
 
-void HeadlessDialogs::Line(std::string_view caption, std::string_view text) {
+void HeadlessDialogs::Line(std::string_view caption, std::string_view text, LogLevel level) {
   std::string line = "[" + std::string(caption) + "] ";
   for (char c : text) line += c == '\n' ? ' ' : c;
-  out_.Line(line);
+  out_.Line(line, level);
 }
 
 LineInputResult HeadlessDialogs::AskLine(const LineInputRequest&) { return CancelLineInput(); }
@@ -35,10 +36,10 @@ int HeadlessDialogs::MessageBox(MessageBoxKind kind, std::string_view line1, std
 }
 
 void HeadlessDialogs::ShowError(std::string_view message, std::string_view caption) {
-  Line(CaptionOr(caption, kErrorCaption), message);
+  Line(CaptionOr(caption, kErrorCaption), message, LogLevel::Error);
 }
 void HeadlessDialogs::ShowWarning(std::string_view message, std::string_view caption) {
-  Line(CaptionOr(caption, kWarningCaption), message);
+  Line(CaptionOr(caption, kWarningCaption), message, LogLevel::Warning);
 }
 void HeadlessDialogs::ShowInfo(std::string_view message, std::string_view caption) {
   Line(CaptionOr(caption, kInfoCaption), message);
@@ -64,13 +65,15 @@ void HeadlessHost::ShowMessage(std::string_view text) {
 void HeadlessHost::SetStatusPanel(int panel, std::string_view text) {
   if (panel < 0 || panel > 2 || text == panels_[panel]) return;
   panels_[panel] = std::string(text);
-  out_.Line("status[" + std::to_string(panel) + "]: " + std::string(text));
+  // A panel that changes often (a device coming and going) is one cause in the log.
+  const std::string cause = "status[" + std::to_string(panel) + "]";
+  out_.Line(cause + ": " + std::string(text), LogLevel::Info, cause);
 }
 
 void HeadlessHost::SetCaption(std::string_view caption) {
   if (caption == caption_) return;
   caption_ = std::string(caption);
-  out_.Line("caption: " + std::string(caption));
+  out_.Line("caption: " + std::string(caption), LogLevel::Info, "caption");
 }
 
 void HeadlessHost::ClientSize(int& width, int& height) const {
@@ -80,6 +83,7 @@ void HeadlessHost::ClientSize(int& width, int& height) const {
 }
 
 void HeadlessHost::Report(std::string_view line) { out_.Line(line); }
+void HeadlessHost::ReportProblem(std::string_view line) { out_.Line(line, LogLevel::Warning); }
 
 // ---------------------------------------------------------------- the loop
 
@@ -99,7 +103,9 @@ int RunHeadless(const AppOptions& options, const HeadlessShown& shown) {
   }
 
   // Standard output may be a pipe that nobody reads for a while: the program goes on.
-  HeadlessLog log(STDOUT_FILENO);
+  HeadlessLogOptions logOptions;
+  logOptions.journal = IsJournalStream(STDOUT_FILENO, std::getenv("JOURNAL_STREAM"));
+  HeadlessLog log(STDOUT_FILENO, HeadlessLog::kDefaultCapacity, logOptions);
   HeadlessHost host(log);
   log.Line("headless: " + std::string(kProductName) + " in " + options.ProgramFolder);
   Application app(options, host);
@@ -107,7 +113,7 @@ int RunHeadless(const AppOptions& options, const HeadlessShown& shown) {
 
   IpcServer ipc;
   if (!ipc.Open(IpcSocketPath(options.ProgramFolder)))
-    log.Line("command channel unavailable: " + ipc.LastError());
+    log.Line("command channel unavailable: " + ipc.LastError(), LogLevel::Warning);
 
   app.FormShow();
   if (shown) shown(app);

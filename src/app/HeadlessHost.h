@@ -26,7 +26,7 @@ class HeadlessDialogs final : public Dialogs {
   bool AskYesNo(std::string_view message, std::string_view caption) override;
 
  private:
-  void Line(std::string_view caption, std::string_view text);
+  void Line(std::string_view caption, std::string_view text, LogLevel level = LogLevel::Info);
   LineSink& out_;
 };
 
@@ -71,6 +71,7 @@ class HeadlessHost final : public AppHost {
   void ClientSize(int& width, int& height) const override;
   void RequestClose() override { closeRequested_ = true; }
   void Report(std::string_view line) override;
+  void ReportProblem(std::string_view line) override;
   bool ShowSystemSettings(SystemSettings& settings) override;
 
   int TickInterval() const { return tickInterval_; }

@@ -76,6 +76,10 @@ InterProcessCommand ParseInterProcessCommand(std::string_view text) {
     }
     return cmd;
   }
+  if (text.size() == 6 && StartsWithNoCase(text, "STATUS")) {
+    cmd.kind = InterProcessCommand::Kind::Status;
+    return cmd;
+  }
   if (text == "BLKOUT") {
     cmd.kind = InterProcessCommand::Kind::Blackout;
     return cmd;

@@ -206,15 +206,16 @@ void TArtnetThread::RunFrame() {
   if (onInput_) onInput_(inData_.data());
 }
 
-void TArtnetThread::Send(const uint8_t* data, size_t size) {
+bool TArtnetThread::Send(const uint8_t* data, size_t size) {
   const int error = socket_.SendTo(data, size, destinationIp_, kArtnetPort);
   if (error == 0) {
     sendFailing_.store(false, std::memory_order_relaxed);
-    return;
+    return true;
   }
   lastSendErrno_.store(error, std::memory_order_relaxed);
   sendFailures_.fetch_add(1, std::memory_order_relaxed);
   sendFailing_.store(true, std::memory_order_relaxed);
+  return false;
 }
 
 ArtnetHealth TArtnetThread::Health() const {
@@ -222,6 +223,7 @@ ArtnetHealth TArtnetThread::Health() const {
   health.socketReady = socketReady_.load();
   health.sendFailing = sendFailing_.load(std::memory_order_relaxed);
   health.sendFailures = sendFailures_.load(std::memory_order_relaxed);
+  health.dmxSent = dmxSent_.load(std::memory_order_relaxed);
   const int sendErrno = lastSendErrno_.load(std::memory_order_relaxed);
   if (!health.socketReady && !openError_.ok())
     health.lastError = openError_;
@@ -237,7 +239,7 @@ void TArtnetThread::SendOutput(int port, bool always) {
   if (!always && std::memcmp(ArtDmxData(packet), levels, kDmxChannels) == 0) return;
   SetArtDmxPortAddress(packet, outUniverse_[port]);
   std::memcpy(ArtDmxData(packet), levels, kDmxChannels);
-  Send(packet.data(), packet.size());
+  if (Send(packet.data(), packet.size())) dmxSent_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TArtnetThread::ReceivePending() {

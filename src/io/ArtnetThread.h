@@ -69,6 +69,7 @@ struct ArtnetHealth {
   uint64_t sendFailures = 0;   // failed sends since construction
   // The failed open, else the last failed send; kept after sends succeed again.
   ArtnetSocketError lastError;
+  uint64_t dmxSent = 0;  // ArtDmx packets the socket took since construction
 };
 
 class TArtnetThread {
@@ -165,7 +166,7 @@ class TArtnetThread {
   void AdvanceGrid(TimePoint now);
   void RunFrame();
   void SendOutput(int port, bool always);
-  void Send(const uint8_t* data, size_t size);
+  bool Send(const uint8_t* data, size_t size);  // false when the socket refused it
   void ReceivePending();
   void HandleDatagram(const uint8_t* data, size_t size);
   void HandleDmx(const uint8_t* data, size_t size);
@@ -194,6 +195,7 @@ class TArtnetThread {
   // Sends fail on any thread.
   std::atomic<bool> sendFailing_{false};
   std::atomic<uint64_t> sendFailures_{0};
+  std::atomic<uint64_t> dmxSent_{0};
   std::atomic<int> lastSendErrno_{0};
 
   // Written by any thread, read by the loop.

@@ -425,9 +425,9 @@ CueImportResult ImportCueProgram(const std::string& cueFilePath, int sourceProgr
 
 // --- initialisation ---
 
-bool InitialiseAll(const std::string& folder, ShowData& data, EnvRecord& env,
-                   const EnvSaveInput& envInput, const std::function<bool()>& saveSettings,
-                   DataFile* failed) {
+bool SaveAsOneSet(const std::string& folder, const ShowData& data, EnvRecord& env,
+                  const EnvSaveInput& envInput, const std::function<bool()>& saveSettings,
+                  DataFile* failed) {
   StepLog log(failed);
   StagedFiles set;
   std::vector<DataFile> order;
@@ -436,18 +436,9 @@ bool InitialiseAll(const std::string& folder, ShowData& data, EnvRecord& env,
     if (ok) order.push_back(file);
     log.Note(ok, file);
   };
-  data.ResetScenes();
-  data.ResetChases();
-  data.ResetCuePrograms();
-  data.ResetTimeTables();
-  data.ResetAnnualTimer();
-  data.ResetPatch();
-  data.ResetAttributesAndLimits();
-  data.ResetEvents();
   for (DataFile file : {DataFile::Scn, DataFile::Chs, DataFile::Cue, DataFile::Tpr, DataFile::Shd,
                         DataFile::Pat, DataFile::Atr, DataFile::Lmt, DataFile::Evt})
     stage(file, TableFileImage(data, file));
-  WriteSjisField(env.DataTitle, kNameWidth, "no name");
   PrepareEnvForSave(env, envInput);
   stage(DataFile::Env, Bytes(&env, sizeof(env)));
   if (log.ok()) {
@@ -456,6 +447,21 @@ bool InitialiseAll(const std::string& folder, ShowData& data, EnvRecord& env,
   }
   if (saveSettings) log.Note(saveSettings(), DataFile::Ini);
   return log.ok();
+}
+
+bool InitialiseAll(const std::string& folder, ShowData& data, EnvRecord& env,
+                   const EnvSaveInput& envInput, const std::function<bool()>& saveSettings,
+                   DataFile* failed) {
+  data.ResetScenes();
+  data.ResetChases();
+  data.ResetCuePrograms();
+  data.ResetTimeTables();
+  data.ResetAnnualTimer();
+  data.ResetPatch();
+  data.ResetAttributesAndLimits();
+  data.ResetEvents();
+  WriteSjisField(env.DataTitle, kNameWidth, "no name");
+  return SaveAsOneSet(folder, data, env, envInput, saveSettings, failed);
 }
 
 bool InitialiseAllCuePrograms(const std::string& folder, ShowData& data) {

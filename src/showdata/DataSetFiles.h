@@ -190,6 +190,12 @@ CueImportResult ImportCueProgram(const std::string& cueFilePath, int sourceProgr
 bool InitialiseAll(const std::string& folder, ShowData& data, EnvRecord& env,
                    const EnvSaveInput& envInput, const std::function<bool()>& saveSettings,
                    DataFile* failed = nullptr);
+// The tables and the ENV record as they are in memory, saved as one set in the same way as
+// InitialiseAll saves them (all ten complete under temporary names before any old file is
+// replaced), then the settings through `saveSettings` (may be empty).
+bool SaveAsOneSet(const std::string& folder, const ShowData& data, EnvRecord& env,
+                  const EnvSaveInput& envInput, const std::function<bool()>& saveSettings,
+                  DataFile* failed = nullptr);
 // All 8 cue programs and their names, then CUE saved.
 bool InitialiseAllCuePrograms(const std::string& folder, ShowData& data);
 // One cue program (0..7) and its name, then CUE saved. False for another index.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "showdata/DataSetFiles.h"
+#include "showdata/DemoShow.h"
 #include "showdata/EnvironmentData.h"
 #include "showdata/Reports.h"
 #include "showdata/ShowData.h"
@@ -57,9 +58,9 @@ bool LoadForReading(const std::string& dir, LoadedDataSet& set) {
   return false;
 }
 
-}  // namespace
-
-int RunInit(const std::string& dir, bool force) {
+// A new data set in `dir`: empty, or with the demo show. Every file is complete under a
+// temporary name before any is put in place.
+int MakeDataSet(const std::string& dir, bool force, bool demo) {
   std::error_code made;
   std::filesystem::create_directories(dir, made);
   if (made) return Fail("cannot make folder " + dir + ": " + made.message());
@@ -82,15 +83,32 @@ int RunInit(const std::string& dir, bool force) {
     data->Cues.Extended = data->Cues.MaxCues == kCueLinesMax ? 1 : 0;
   }
   DataFile failed = DataFile::Env;
-  bool ok = InitialiseAll(folder, *data, env.Env, env.EnvSaveInputFor(env.Env.LastRun),
-                          [&env] { return env.SaveIniSettings(); }, &failed);
+  auto saveSettings = [&env] { return env.SaveIniSettings(); };
+  bool ok;
+  if (demo) {
+    FillDemoShow(*data, env.Env);
+    ok = SaveAsOneSet(folder, *data, env.Env, env.EnvSaveInputFor(env.Env.LastRun), saveSettings,
+                      &failed);
+  } else {
+    ok = InitialiseAll(folder, *data, env.Env, env.EnvSaveInputFor(env.Env.LastRun), saveSettings,
+                       &failed);
+  }
   if (!ok) {
     std::string path = failed == DataFile::Ini ? env.DataSetIni.Path() : DataFilePath(folder, failed);
     return Fail("cannot write " + path);
   }
-  std::printf("initialised the data set in %s\n", folder.c_str());
+  if (demo)
+    std::printf("wrote the demo show in %s\n", folder.c_str());
+  else
+    std::printf("initialised the data set in %s\n", folder.c_str());
   return 0;
 }
+
+}  // namespace
+
+int RunInit(const std::string& dir, bool force) { return MakeDataSet(dir, force, false); }
+
+int RunDemo(const std::string& dir, bool force) { return MakeDataSet(dir, force, true); }
 
 int RunInfo(const std::string& dir) {
   if (!CheckFolder(dir)) return 1;

@@ -10,6 +10,8 @@ namespace qzt {
 // Refuses a folder that already holds a data set unless `force` is given. Removes what
 // killed saves left behind first.
 int RunInit(const std::string& dir, bool force);
+// As RunInit, but the new data set holds the demo show (showdata/DemoShow.h).
+int RunDemo(const std::string& dir, bool force);
 // Prints what the data set in `dir` holds. Changes nothing in `dir`.
 int RunInfo(const std::string& dir);
 // Writes report `kind` of the data set in `dir` to `outPath`. Changes nothing in `dir`.

@@ -264,6 +264,23 @@ TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {
   app->FormClose();
 }
 
+// STATUS changes nothing and stays out of the log; without the Art-Net node the output is
+// reported stopped rather than running.
+TEST_F(ApplicationTest, StatusSummarisesWithoutChangingOrLogging) {
+  auto app = Start(true);
+  app->Tick();
+  const std::string logged = out_.str();
+  IpcAnswer a = app->HandleCommand("STATUS");
+  EXPECT_TRUE(a.Taken);
+  EXPECT_EQ(a.Text.find('\n'), std::string::npos) << a.Text;
+  EXPECT_EQ(a.Text.rfind("STATUS: output stopped; run: none; schedule: off; devices: NET:", 0), 0u)
+      << a.Text;
+  EXPECT_NE(a.Text.find("; output: OK "), std::string::npos) << a.Text;
+  EXPECT_EQ(out_.str(), logged) << "STATUS was logged";
+  EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestNone);
+  app->FormClose();
+}
+
 // The program's time zone for one test.
 class PinnedZone {
  public:

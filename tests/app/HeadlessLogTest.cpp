@@ -6,11 +6,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include <future>
 #include <string>
 #include <vector>
+
+#include "app/HeadlessHost.h"
 
 namespace qzt {
 namespace {
@@ -135,6 +141,126 @@ TEST_F(HeadlessLogTest, AReaderThatNeverComesBackDoesNotHoldTheEnd) {
   for (int i = 0; i < 100; ++i) log.Line("line " + std::to_string(i));
   auto end = std::async(std::launch::async, [&] { log.Finish(std::chrono::milliseconds(100)); });
   EXPECT_EQ(end.wait_for(seconds(10)), std::future_status::ready);
+}
+
+
+TEST(JournalStream, OnlyTheVariableNamingThisDescriptorCounts) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  struct stat st {};
+  ASSERT_EQ(::fstat(fds[1], &st), 0);
+  const std::string self = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  const std::string otherInode = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino + 1);
+  const std::string otherDevice = std::to_string(st.st_dev + 1) + ":" + std::to_string(st.st_ino);
+  struct Case {
+    const char* value;
+    bool journal;
+  } cases[] = {
+      {nullptr, false},          {"", false},
+      {self.c_str(), true},      {otherInode.c_str(), false},
+      {otherDevice.c_str(), false}, {"8:1x", false},
+      {"journal", false},        {(self + ":1").c_str(), false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsJournalStream(fds[1], c.value), c.journal) << (c.value ? c.value : "(unset)");
+  // The same pipe through another descriptor is the same stream.
+  EXPECT_TRUE(IsJournalStream(fds[0], self.c_str()));
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+// A clock the test steps by hand.
+struct StepClock {
+  std::atomic<int64_t> ms{0};
+  HeadlessLog::Clock::time_point Now() const {
+    return HeadlessLog::Clock::time_point(std::chrono::milliseconds(ms.load()));
+  }
+};
+
+TEST_F(HeadlessLogTest, ForTheJournalEachLineStartsWithItsPriorityAndHoldsNoControlCharacter) {
+  HeadlessLogOptions options;
+  options.journal = true;
+  StepClock clock;
+  options.now = [&clock] { return clock.Now(); };
+  HeadlessLog log(WriteEnd(), HeadlessLog::kDefaultCapacity, options);
+  log.Line("an error", LogLevel::Error);
+  log.Line("a warning", LogLevel::Warning);
+  log.Line("news");
+  log.Line("\x1b[31mred\x1b[0m\nsecond\r", LogLevel::Info);
+  std::string line;
+  for (const char* expected : {"<3>an error", "<4>a warning", "<6>news", "<6> [31mred [0m second "}) {
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, expected);
+  }
+}
+
+TEST_F(HeadlessLogTest, WithoutTheJournalLinesCarryNoPriority) {
+  HeadlessLog log(WriteEnd());
+  log.Line("an error", LogLevel::Error);
+  std::string line;
+  ASSERT_TRUE(ReadLine(line));
+  EXPECT_EQ(line, "an error");
+}
+
+// Lines of one cause come at most once a second; the latest held back follows when its
+// second is over, so the last state is never lost; other causes are not held up.
+TEST_F(HeadlessLogTest, OneCauseIsWrittenAtMostOnceASecondAndItsLastLineFollows) {
+  StepClock clock;
+  HeadlessLogOptions options;
+  options.now = [&clock] { return clock.Now(); };
+  HeadlessLog log(WriteEnd(), HeadlessLog::kDefaultCapacity, options);
+  log.Line("status[1]: NET:OK", LogLevel::Info, "status[1]");
+  log.Line("status[1]: NET:ER", LogLevel::Info, "status[1]");
+  log.Line("status[1]: NET:OK", LogLevel::Info, "status[1]");
+  log.Line("send failed", LogLevel::Warning);
+  log.Line("send failed", LogLevel::Warning);
+  log.Line("another cause");
+  std::string line;
+  for (const char* expected : {"status[1]: NET:OK", "send failed", "another cause"}) {
+    ASSERT_TRUE(ReadLine(line));
+    EXPECT_EQ(line, expected);
+  }
+  EXPECT_FALSE(ReadLine(line, std::chrono::milliseconds(300))) << "held too short: " << line;
+
+  // A second later the latest line of each held cause is written, with how many it stands for.
+  clock.ms = 1000;
+  std::vector<std::string> released;
+  while (released.size() < 2 && ReadLine(line)) released.push_back(line);
+  std::sort(released.begin(), released.end());
+  EXPECT_EQ(released, (std::vector<std::string>{"send failed",
+                                                "status[1]: NET:OK (and 1 more like it within 1 s)"}));
+
+  // After a quiet second a cause is written at once again; the end writes what is held.
+  clock.ms = 2500;
+  log.Line("send failed", LogLevel::Warning);
+  log.Line("send failed: last", LogLevel::Warning, "send failed");
+  ASSERT_TRUE(ReadLine(line));
+  EXPECT_EQ(line, "send failed");
+  log.Finish(seconds(5));
+  ASSERT_TRUE(ReadLine(line));
+  EXPECT_EQ(line, "send failed: last");
+}
+
+// What the headless host writes, at which priority: failures stand out in the journal.
+TEST(HeadlessHostLevels, FailuresAreWarningsAndErrorsTheRestInformation) {
+  struct Recorder final : LineSink {
+    std::vector<std::pair<std::string, LogLevel>> lines;
+    void Line(std::string_view text, LogLevel level, std::string_view) override {
+      lines.emplace_back(std::string(text), level);
+    }
+  } sink;
+  HeadlessHost host(sink);
+  host.Report("run started: program 1");
+  host.ReportProblem("Art-Net: sendto: Network is unreachable");
+  host.Ask().ShowError("cannot write", "");
+  host.Ask().ShowWarning("careful", "");
+  host.Ask().ShowInfo("done", "");
+  host.SetStatusPanel(1, "NET:OK");
+  ASSERT_EQ(sink.lines.size(), 6u);
+  const LogLevel expected[] = {LogLevel::Info,    LogLevel::Warning, LogLevel::Error,
+                               LogLevel::Warning, LogLevel::Info,    LogLevel::Info};
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(sink.lines[i].second, expected[i]) << sink.lines[i].first;
 }
 
 }  // namespace

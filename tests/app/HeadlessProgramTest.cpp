@@ -10,12 +10,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <sstream>
 
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
 #include "showdata/DataSetFiles.h"
+#include "showdata/DemoShow.h"
 #include "showdata/SceneCueLine.h"
 #include "showdata/ShowData.h"
 #include "util/FileIo.h"
@@ -370,6 +372,76 @@ TEST(HeadlessProgram, AFallbackToTheNullAudioDeviceIsReported) {
   EXPECT_NE(seen.find("audio: null device (JACK: no server answers)"), std::string::npos) << seen;
   qzt.Terminate();
   EXPECT_EQ(qzt.WaitOrKill(seconds(20)), 0);
+}
+
+
+// The levels of a demo scene as tshark shows them: channels 1..16 in hex.
+std::string DemoLevelsHex(int scene) {
+  std::string hex;
+  for (int ch = 0; ch < 16; ++ch) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", DemoSceneLevel(scene, ch));
+    hex += two;
+  }
+  return hex;
+}
+
+// A first start as a new user or a new venue makes it: qzt-data demo, then the program on
+// its own. The schedule starts the cue program, whose scenes reach the wire one after the
+// other; STATUS tells a monitor so; with standard output on the journal (JOURNAL_STREAM
+// naming it, as systemd sets it) every line carries its priority.
+TEST(HeadlessProgram, TheDemoShowPlaysByItselfAndStatusTellsAMonitor) {
+  ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
+  TestVeth veth;
+  ASSERT_TRUE(veth.ok());
+  TempFolder dir;
+  const std::string show = dir.Path("show");
+  ASSERT_EQ(RunProgram({Tool("qzt-data"), "demo", show}), 0);
+  KeepOffRealSerialPorts(show);
+
+  ChildProgram tshark(ArtnetCaptureArgs(veth));
+  std::string tsharkSeen;
+  ASSERT_TRUE(tshark.WaitForError("Capture started", seconds(30), tsharkSeen)) << tsharkSeen;
+
+  ChildProgram qzt({"sh", "-c", "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/$$/fd/1) exec \"$0\" \"$@\"",
+                    Tool("qzt"), "--headless", "--folder", show, "--dry-run-clock"});
+  std::string seen, line;
+  ASSERT_TRUE(qzt.ReadLine(line, seconds(20))) << ErrorsOf(qzt);
+  EXPECT_EQ(line.rfind("<6>headless: ", 0), 0u) << line;
+  ASSERT_TRUE(WaitForLine(qzt, "<6>run started: program 1", seconds(30), seen)) << seen << ErrorsOf(qzt);
+  EXPECT_TRUE(WaitForLevels(tshark, DemoLevelsHex(1), seconds(20))) << "scene 1 never reached the output";
+  EXPECT_TRUE(WaitForLevels(tshark, DemoLevelsHex(2), seconds(20))) << "scene 2 never followed";
+
+  SendOutcome status = Send(show, "STATUS");
+  EXPECT_EQ(status.exitCode, 0) << status.err;
+  for (const char* part : {"STATUS: output running, ArtDmx sent ", ", failed 0; run: program 1 on internal clock at ",
+                           "; schedule: running, table 1; devices: NET:", "; output: OK   TI"})
+    EXPECT_NE(status.out.find(part), std::string::npos) << part << "\n" << status.out;
+  const size_t sent = status.out.find("ArtDmx sent ");
+  EXPECT_GT(std::atoll(status.out.c_str() + sent + 12), 10) << status.out;
+  // Every line of the program carries a priority.
+  std::istringstream lines(seen);
+  while (std::getline(lines, line)) EXPECT_EQ(line.rfind("<", 0), 0u) << line;
+
+  qzt.Terminate();
+  EXPECT_EQ(qzt.Wait(), 0);
+}
+
+// Without JOURNAL_STREAM the same lines carry no priority.
+TEST(HeadlessProgram, WithoutTheJournalTheLinesCarryNoPriority) {
+  ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
+  TempFolder dir;
+  KeepOffRealSerialPorts(dir.path());
+  ChildProgram qzt({"env", "-u", "JOURNAL_STREAM", Tool("qzt"), "--headless", "--init-if-missing",
+                    "--folder", dir.path(), "--dry-run-clock"});
+  std::string line;
+  ASSERT_TRUE(qzt.ReadLine(line, seconds(20))) << ErrorsOf(qzt);
+  EXPECT_EQ(line.rfind("headless: ", 0), 0u) << line;
+  std::string seen;
+  ASSERT_TRUE(WaitForLine(qzt, "status[2]: ", seconds(20), seen)) << seen;
+  EXPECT_EQ(seen.find("<6>"), std::string::npos) << seen;
+  qzt.Terminate();
+  EXPECT_EQ(qzt.Wait(), 0);
 }
 
 }  // namespace

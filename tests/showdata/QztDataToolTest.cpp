@@ -309,5 +309,79 @@ TEST(QztDataTool, ADataFileThatIsNoRegularFileIsNamedAndNeverWaitedOn) {
   }
 }
 
+
+// The demo show is a complete data set: info and every report read it, and it holds what a
+// first start plays by itself (auto start, a table for every day, a repeating program).
+TEST(QztDataTool, DemoWritesAShowThatEveryReaderTakesAndThatStartsByItself) {
+  TempFolder dir, scratch;
+  ToolResult made = RunTool(scratch, {"demo", dir.Path("show")});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+
+  ToolResult info = RunTool(scratch, {"info", dir.Path("show")});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  for (const char* line : {"title: Demo show\n", "scenes: 8 of 2000\n", "chases: 1 of 200\n",
+                           "cue program 1: 11 lines  Demo show\n", "time tables: 1 of 32\n",
+                           "annual timer entries: 1 of 256\n"})
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+  for (std::string kind : {"scenes", "dump", "chases", "cue1", "cue2", "cue3", "cue4", "cue5",
+                           "cue6", "cue7", "cue8", "timetables", "annual", "patch"}) {
+    ToolResult r = RunTool(scratch, {"report", kind, dir.Path("show"), scratch.Path(kind + ".txt")});
+    EXPECT_EQ(r.exitCode, 0) << kind << ": " << r.err;
+    EXPECT_GT(FileSize(scratch.Path(kind + ".txt")).value_or(0), 0u) << kind;
+  }
+
+  auto data = std::make_unique<ShowData>();
+  EnvironmentData settings(dir.Path("show"), SettingsAccess::ReadOnly);
+  LoadAllResult loaded;
+  ASSERT_TRUE(LoadAll(dir.Path("show"), *data, settings.Env, loaded));
+  EXPECT_EQ(settings.Env.AutoStart, 1);
+  // Every step of the chase and every scene cue names one of the eight scenes.
+  const ChaseRecord& chase = data->Chases.Records[0];
+  ASSERT_EQ(chase.StepCount, 8);
+  for (int step = 0; step < 8; ++step) EXPECT_EQ(data->SceneNumber(chase.Steps[step]), step + 1);
+  int sceneCues = 0, chaseCues = 0;
+  uint32_t lastTime = 0;
+  for (int i = 0; i < data->CueProgramSize(0); ++i) {
+    const CueLine& line = data->Cues.Lines[0][i];
+    EXPECT_GE(PackedCopy(line.StartTime), lastTime) << "line " << i << " goes back in time";
+    lastTime = line.StartTime;
+    const int16_t slot = ParamI16(line.Param + 6);
+    if (line.Type == CueTypeScene && slot != -1) {
+      EXPECT_EQ(data->SceneNumber(slot), ++sceneCues) << "line " << i;
+    }
+    chaseCues += line.Type == CueTypeChase && slot == 0;
+  }
+  EXPECT_EQ(sceneCues, 8);
+  EXPECT_EQ(chaseCues, 1);
+  // Time table 1: an unconditional row and a sunset row, both repeating program 1 over all
+  // its lines on the internal clock.
+  const TimeTable& table = data->TimeTables.Tables[0];
+  ASSERT_EQ(data->TimeTableSize(0), 2);
+  EXPECT_EQ(PackedCopy(table.Entries[0].Kind), kEntryNoTime);
+  EXPECT_EQ(PackedCopy(table.Entries[1].Kind), kEntrySunset);
+  for (const TimeTableEntry& row : {table.Entries[0], table.Entries[1]}) {
+    EXPECT_EQ(PackedCopy(row.Program), 0);
+    EXPECT_EQ(PackedCopy(row.ClockSource), 1);
+    EXPECT_EQ(PackedCopy(row.RunMode), 1);
+    EXPECT_EQ(PackedCopy(row.TopLine), 0);
+    EXPECT_EQ(PackedCopy(row.EndLine), data->CueProgramSize(0) - 1);
+  }
+  const AnnualTimerEntry& every = data->Annual.Entries[0];
+  EXPECT_EQ(PackedCopy(every.FirstDate), kEveryYearBit | PackDate(0, 1, 1));
+  EXPECT_EQ(PackedCopy(every.LastDate) & ~kEveryYearBit, PackDate(0, 12, 31));
+  EXPECT_EQ(PackedCopy(every.WeekMask), 0x1F);
+  EXPECT_EQ(PackedCopy(every.DayMask), 0x7F);
+  EXPECT_EQ(PackedCopy(every.TimeTableNo), 0);
+
+  // Like init, demo leaves an existing data set alone unless forced.
+  ToolResult again = RunTool(scratch, {"demo", dir.Path("show")});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+  ASSERT_EQ(RunTool(scratch, {"init", "--force", dir.Path("show")}).exitCode, 0);
+  EXPECT_EQ(RunTool(scratch, {"demo", "--force", dir.Path("show")}).exitCode, 0);
+  ToolResult replaced = RunTool(scratch, {"info", dir.Path("show")});
+  EXPECT_NE(replaced.out.find("scenes: 8 of 2000\n"), std::string::npos) << replaced.out;
+}
+
 }  // namespace
 }  // namespace qzt
