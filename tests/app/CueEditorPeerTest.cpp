@@ -27,6 +27,7 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr TimecodeDigits kCodeStart{0, 0, 10, 0};  // far from the program's own times
+constexpr int64_t kCodeStartMs = 10'000;
 constexpr int kJackPeriod = 256;                    // frames per JACK cycle (JackServer)
 constexpr int64_t kFrameMs = 1000 / 30 + 1;
 constexpr int kSoundLine = 4;                       // where programs with a sound have it
@@ -142,9 +143,8 @@ TEST_P(CueEditorLtcPeerTest, TimecodeCaptureStampsTheLtcThatPlays) {
   // (up to two frames late); the reader takes the capture in whole 50 ms blocks, in the next
   // engine cycle; the JACK server hands the audio over a period or two late.
   const int64_t late = 2 * kFrameMs + 50 + 20 + 2 * (kJackPeriod * 1000 / rate + 1) + 10;
-  const int64_t startMs = 10'000;
   ExpectCaptureStampsTheCode(
-      [&] { return startMs + static_cast<int64_t>(player.Played()) * 1000 / rate; }, late);
+      [&] { return kCodeStartMs + static_cast<int64_t>(player.Played()) * 1000 / rate; }, late);
   Key(vk::F12);
   EXPECT_EQ(Editor().Capturing(), CaptureSource::None);
   EXPECT_TRUE(Editor().IsOpen());
@@ -170,8 +170,10 @@ TEST_F(CueEditorPeerTest, TimecodeCaptureStampsTheMtcThatPlays) {
   ASSERT_TRUE(CycleUntil([&] { return HeardTime() >= 1000; })) << HeardTime();
   // A time is complete after its eight quarter frames (two frames) and stands until the next
   // eight are in (two more); the JACK server hands each message over a period or two late.
+  // The code played is what has left the peer: 120 quarter frames a second from the start.
   const int64_t late = 4 * kFrameMs + 2 * (kJackPeriod * 1000 / ServerRate() + 1) + 10;
-  ExpectCaptureStampsTheCode([&] { return source.PlayedMs(); }, late);
+  ExpectCaptureStampsTheCode(
+      [&] { return kCodeStartMs + static_cast<int64_t>(peer.SentCount()) * 1000 / 120; }, late);
 }
 
 // Shift+F6 in the editor: the run screen on time code plays this program, firing its cues as

@@ -113,11 +113,6 @@ class MtcSource {
       }
     }
   }
-  // Milliseconds of the code the quarter frames sent so far have reached (30 fps).
-  int64_t PlayedMs() const {
-    const int64_t seconds = (digits_.Hours * 60 + digits_.Minutes) * 60 + digits_.Seconds;
-    return seconds * 1000 + (digits_.Frames * 4 + piece_) * 1000 / 120;
-  }
 
  private:
   TimecodeDigits digits_;
