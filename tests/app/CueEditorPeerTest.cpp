@@ -5,16 +5,15 @@
 // program on time code from the editor, and closes the editor, which stops the reading and
 // closes the sounds.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "app/TimecodePeerFixture.h"
+#include "app/ToneFile.h"
 #include "engine/timecode/LibLtcPeer.h"
 #include "engine/timecode/TimecodeRunFixture.h"
 #include "io/audio/JackAudioPlayer.h"
@@ -34,27 +33,20 @@ constexpr int kSoundLine = 4;                       // where programs with a sou
 
 class CueEditorPeerTest : public TimecodePeerFixture {
  protected:
-  // The four scenes, and with `sound_` a synchronised sound at line 4 (8 s, beyond the
-  // code the tests play, so that no run plays it) or at line 0 (0 s) for the capture on the
-  // internal clock.
+  // The four scenes, and with `sound_` a synchronised sound: at line 0 (0 s), or at line 4
+  // (8 s, beyond the code the tests play, so that no run plays it).
   void WriteProgram() override {
-    if (sound_ == SoundAt::None) {
-      TimecodePeerFixture::WriteProgram();
-      return;
-    }
+    TimecodePeerFixture::WriteProgram();
+    if (sound_ == SoundAt::None) return;
     const std::string folder = WithTrailingSeparator(app_->Env().DataFolder) + "SOUND";
     std::filesystem::create_directories(folder);
     WriteTone(folder + "/tone.wav", 20.0);
-    ShowData& data = app_->Data();
-    CueLine* lines = data.Cues.Lines[0];
+    CueLine* lines = app_->Data().Cues.Lines[0];
     if (sound_ == SoundAt::Start) {
-      // The sound first; the scene lines after it keep their places in time order.
-      TimecodePeerFixture::WriteProgram();
-      std::memmove(&lines[1], &lines[0], 4 * sizeof(CueLine));
+      std::memmove(&lines[1], &lines[0], 4 * sizeof(CueLine));  // the scenes after it
       lines[0] = CueLine{};
       SetSyncSound(lines[0], 5, 0);
     } else {
-      TimecodePeerFixture::WriteProgram();
       SetSyncSound(lines[kSoundLine], 90, 800);
     }
   }
@@ -64,18 +56,6 @@ class CueEditorPeerTest : public TimecodePeerFixture {
     line.CueNo = cueNo;
     line.StartTime = startTime;
     std::memcpy(line.Param, "tone.wav", 8);
-  }
-
-  static void WriteTone(const std::string& path, double seconds) {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << path;
-    std::vector<short> samples(static_cast<std::size_t>(seconds * 44100), 8000);
-    sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(f);
   }
 
   void Key(int key, ShiftState shift = 0) { app_->Router().KeyDown(key, shift); }
