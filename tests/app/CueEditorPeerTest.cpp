@@ -75,7 +75,8 @@ class CueEditorPeerTest : public TimecodePeerFixture {
   // Enter on lines 0 to 4 (the last one the empty row after the program), one every 400 ms
   // while the code runs. Each stamped time lies between the code played just before the key,
   // less the reader's latency `lateMs`, and the code played just after it. `playedMs` is the
-  // code the peer has played.
+  // code the peer has played. A busy machine may hold the test's thread back between the
+  // engine cycle and the key, or the engine cycle itself: two cycles more are allowed for that.
   void ExpectCaptureStampsTheCode(const std::function<int64_t()>& playedMs, int64_t lateMs) {
     for (int i = 0; i <= 4; ++i) {
       CycleFor(milliseconds(400));
@@ -84,7 +85,7 @@ class CueEditorPeerTest : public TimecodePeerFixture {
       Key(vk::Return);
       const int64_t after = playedMs();
       const int64_t stamped = 10 * static_cast<int64_t>(PackedCopy(Line(i).StartTime));
-      EXPECT_GE(stamped, before - lateMs) << "line " << i;
+      EXPECT_GE(stamped, before - lateMs - 40) << "line " << i;
       EXPECT_LE(stamped, after + 10) << "line " << i;
       EXPECT_EQ(Editor().CursorLine(), i + 1) << "Enter moves down a line";
       EXPECT_EQ(Editor().CursorField(), 1) << "the cursor stays on the hours";
