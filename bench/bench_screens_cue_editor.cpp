@@ -1,5 +1,5 @@
-// The cue program editor on a full program (9999 scene lines): opening it, and one cursor
-// key with the repaint of every row that follows it.
+// The cue program editor on a full program (9999 scene lines): opening it, one cursor key
+// with the repaint of every row that follows it, and one step in test mode.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -103,6 +103,27 @@ void BM_CueEditorRepaintAfterKey(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CueEditorRepaintAfterKey)->Unit(benchmark::kMicrosecond);
+
+// A key in test mode: F6 (F5 back, every other time) steps to the next line and executes it
+// on the engine, the list, the level monitor and the parts panel are repainted, and the tick
+// that follows refreshes them.
+void BM_CueEditorTestModeStep(benchmark::State& state) {
+  EditorBench b;
+  b.editor.Open(&b.mainWindow);
+  b.editor.MoveCursor(kCueLinesMax / 2, 5);  // the type field: F5 starts test mode
+  b.editor.Key(vk::F5, shift::None);
+  if (!b.editor.Testing()) state.SkipWithError("test mode did not start");
+  bool down = true;
+  for (auto _ : state) {
+    b.editor.Key(down ? vk::F6 : vk::F5, shift::None);
+    b.editor.Refresh();
+    down = !down;
+    b.screen.ClearInvalid();
+  }
+  if (b.editor.LastExecutedLine() != kCueLinesMax / 2 && b.editor.LastExecutedLine() != kCueLinesMax / 2 + 1)
+    state.SkipWithError("the steps left the middle of the program");
+}
+BENCHMARK(BM_CueEditorTestModeStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qzt

@@ -29,14 +29,17 @@ namespace qzt {
 
 class JackServer {
  public:
-  // `rate` and `period` are the dummy driver's sample rate and frames per cycle.
-  explicit JackServer(int rate = 44100, int period = 256)
+  // `rate` and `period` are the dummy driver's sample rate and frames per cycle; `waitUs`,
+  // when given, the time it takes for a cycle (a longer one than period / rate makes a
+  // device whose clock runs slow).
+  explicit JackServer(int rate = 44100, int period = 256, int waitUs = 0)
       : name_("qzt" + std::to_string(::getpid())) {
     // A client may answer late on a busy test machine; the default time-out of 500 ms would
     // make the server drop it, and the test would see a peer that went silent.
-    pid_ = Spawn({"jackd", "--no-realtime", "-t", "5000", "-n", name_, "-d", "dummy", "-r",
-                  std::to_string(rate), "-p", std::to_string(period)},
-                 true);
+    std::vector<std::string> args{"jackd", "--no-realtime", "-t", "5000", "-n", name_, "-d", "dummy",
+                                  "-r", std::to_string(rate), "-p", std::to_string(period)};
+    if (waitUs > 0) args.insert(args.end(), {"-w", std::to_string(waitUs)});
+    pid_ = Spawn(args, true);
     if (pid_ <= 0) return;
     // jack_wait returns once the server answers (or after its time-out).
     pid_t waiter = Spawn({"jack_wait", "-s", name_, "-w", "-t", "10"}, true);

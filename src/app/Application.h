@@ -112,6 +112,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   ChaseEditor* ChaseEditorScreen() { return chaseEditor_.get(); }
   CueEditor* CueEditorScreen() { return cueEditor_.get(); }
   TimecodeUnit& Timecode() { return *timecode_; }
+  const SoundPlayer& SoundPlayerRef() { return sound_->Player(); }
   // Where the MIDI input hands MTC quarter frames.
   MtcQuarterFrameSink& MtcInput() { return *timecode_; }
   Devices& VenueDevices() { return *devices_; }

@@ -2,17 +2,16 @@
 // audio output the sound's position is the program's clock, and the run is over only when the
 // sound has ended; over an output that did not open, the sound fails and the run ends.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
-#include <vector>
 
 #include "TempFolder.h"
 #include "app/EngineAdapters.h"
 #include "app/SoundServices.h"
+#include "app/ToneFile.h"
 #include "engine/CueActions.h"
 #include "engine/CueRunner.h"
 #include "engine/Engine.h"
@@ -27,18 +26,6 @@ class FrozenClock : public EngineClock {
   int64_t MonotonicMs() override { return 1000; }
   int64_t LocalWallMs() override { return 0; }
 };
-
-void WriteTone(const std::string& path, double seconds) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr);
-  std::vector<short> samples(static_cast<std::size_t>(seconds * 44100), 8000);
-  sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-  sf_close(f);
-}
 
 // The engine, runner, cue actions and sound services of the program, wired as it wires them.
 struct SoundRun {

@@ -9,18 +9,12 @@
 #include <functional>
 #include <thread>
 
-#include "JackServer.h"
-#include "SerialPortsOff.h"
-#include "TempFolder.h"
-#include "app/Application.h"
-#include "app/ScriptedHost.h"
+#include "app/TimecodePeerFixture.h"
 #include "engine/timecode/LibLtcPeer.h"
 #include "engine/timecode/TimecodeRunFixture.h"
 #include "io/audio/JackAudioPlayer.h"
 #include "io/audio/JackWiring.h"
 #include "io/midi/JackMidiPeer.h"
-#include "showdata/SceneCueLine.h"
-#include "util/IniFile.h"
 
 namespace qzt {
 namespace {
@@ -32,49 +26,8 @@ constexpr TimecodeDigits kFirstStart{0, 0, 0, 10};
 constexpr TimecodeDigits kBackTo{0, 0, 0, 0};
 constexpr TimecodeDigits kForwardTo{0, 0, 6, 0};
 
-class TimecodePeerTest : public ::testing::Test {
+class TimecodePeerTest : public TimecodePeerFixture {
  protected:
-  virtual int ServerRate() const { return 44100; }
-  void SetUp() override {
-    QZT_SKIP_WITHOUT_JACK();
-    jack_ = std::make_unique<JackServer>(ServerRate());
-    ASSERT_TRUE(jack_->ready());
-  }
-  void TearDown() override {
-    if (app_ && !app_->Closing()) app_->FormClose();
-  }
-
-  void Start(int codeType) {
-    // The device settings live in both INI files (the program's is copied into a data set's).
-    for (const char* name : {"QZT.INI", "MRVQDAT.INI"})
-      IniFile(dir_.Path(name)).WriteInteger("TimeCode", "CodeType", codeType);
-    IniFile program(dir_.Path("QZT.INI"));
-    program.WriteString(kMidiPortSection, kMidiApiKey, "jack");
-    KeepOffRealSerialPorts(dir_.path());
-    AppOptions options;
-    options.ProgramFolder = dir_.path();
-    options.InitIfMissing = true;
-    options.StartArtnet = false;  // the test cycles the engine itself
-    options.DryRunClock = true;
-    app_ = std::make_unique<Application>(options, host_);
-    app_->FormCreate();
-    WriteProgram();
-    app_->FormShow();
-    for (int i = 0; i < 60; ++i) app_->Tick();  // past the start-up display
-  }
-
-  // Program 1: scenes on four parts at 1, 3, 5 and 7 s, each lighting one channel.
-  void WriteProgram() {
-    ShowData& data = app_->Data();
-    const char parts[] = {'A', 'B', 'C', 'D'};
-    for (int n = 0; n < 4; ++n) {
-      const int slot = data.FindOrCreateScene(n + 1);
-      data.Scenes.Slots[slot].Levels[n] = kLevels[n];
-      SetSceneCue(data.Cues.Lines[0][n], parts[n], slot, static_cast<uint32_t>(10 * (n + 1)),
-                  static_cast<uint32_t>(100 + 200 * n));
-    }
-  }
-
   // F6 on the main menu with the last manual run (program 1, all four cues), F1 (read the
   // code) and F5 on the run screen.
   void OpenTimecodeRunFromMenu() {
@@ -89,32 +42,6 @@ class TimecodePeerTest : public ::testing::Test {
     ASSERT_EQ(s.Clock, ClockTimecode);
     ASSERT_EQ(s.Mode, RunTcRead);
     ASSERT_TRUE(s.Started);
-  }
-
-  // Engine cycles every 20 ms of real time (the code comes in real time), each with a main
-  // tick and what `feed_` plays, until `done` holds; at most 10 s.
-  bool CycleUntil(const std::function<bool()>& done) {
-    auto next = std::chrono::steady_clock::now();
-    const auto end = next + std::chrono::seconds(10);
-    while (!done()) {
-      if (next > end) return false;
-      if (feed_) feed_();
-      app_->Tick();
-      app_->EngineRef().EngineFrame(out_);
-      next += std::chrono::milliseconds(20);
-      std::this_thread::sleep_until(next);
-    }
-    return true;
-  }
-
-  CueRunnerState Run() {
-    return app_->EngineRef().WithLock([&](Composition&) { return app_->Context().runner.State(); });
-  }
-  uint32_t HeardTime() {
-    return app_->EngineRef().WithLock([&](Composition&) { return app_->Timecode().Time(); });
-  }
-  bool ProgramOver() {
-    return app_->EngineRef().WithLock([&](Composition&) { return app_->Context().runner.ProgramOver(); });
   }
 
   // The course of the code; `jumpBack` and `jumpForward` make the jumps a live source makes
@@ -139,14 +66,6 @@ class TimecodePeerTest : public ::testing::Test {
     EXPECT_EQ(out_[2], 0) << "the cue the jump passed over stays dark";
     EXPECT_EQ(out_[3], kLevels[3]);
   }
-
-  static constexpr uint8_t kLevels[4] = {255, 128, 77, 51};
-  std::unique_ptr<JackServer> jack_;
-  TempFolder dir_;
-  ScriptedHost host_;
-  std::unique_ptr<Application> app_;
-  std::function<void()> feed_;
-  uint8_t out_[512] = {};
 };
 
 // LTC at the JACK server's rate (48 kHz is JACK's and most cards' usual one).

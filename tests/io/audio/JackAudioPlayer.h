@@ -39,6 +39,8 @@ class JackAudioPlayer {
   // Playing starts with the next cycle; until then the port is silent.
   void Play() { playing_.store(true); }
   bool Finished() const { return position_.load() >= samples_.size(); }
+  // The samples handed to the server so far.
+  std::size_t Played() const { return position_.load(); }
 
  private:
   static int Process(jack_nframes_t frames, void* arg) {

@@ -49,6 +49,8 @@ class JackMidiPeer {
     std::lock_guard<std::mutex> lock(mutex_);
     return outgoing_.empty();
   }
+  // The messages that have gone out of the port so far.
+  uint64_t SentCount() const { return sent_.load(); }
   std::vector<std::vector<uint8_t>> Received() {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
@@ -96,7 +98,10 @@ class JackMidiPeer {
     }
     if (!self->outgoing_.empty()) {
       const std::vector<uint8_t>& m = self->outgoing_.front();
-      if (jack_midi_event_write(outBuffer, 0, m.data(), m.size()) == 0) self->outgoing_.pop_front();
+      if (jack_midi_event_write(outBuffer, 0, m.data(), m.size()) == 0) {
+        self->outgoing_.pop_front();
+        self->sent_.fetch_add(1);
+      }
     }
     self->cycles_.fetch_add(1);
     return 0;
@@ -107,6 +112,7 @@ class JackMidiPeer {
   jack_port_t* out_ = nullptr;
   bool ok_ = false;
   std::atomic<uint64_t> cycles_{0};
+  std::atomic<uint64_t> sent_{0};
   std::mutex mutex_;
   std::deque<std::vector<uint8_t>> outgoing_;
   std::vector<std::vector<uint8_t>> received_;

@@ -1,7 +1,7 @@
 // Time capture: the operator plays the show's sound or time code and presses Enter on each
 // line at the moment it should fire. The internal clock is the runner's program time,
-// started at a typed time with the sound resynchronised to it; time code is read while the
-// editor is open.
+// started at a typed time with the sound resynchronised to it (while the synchronised sound
+// plays, its position is that time); time code is read while the editor is open.
 #include <algorithm>
 
 #include "screens/editors/cue/CueEditor.h"
@@ -31,8 +31,18 @@ void CueEditor::StartTimecodeCapture() {
 
 int32_t CueEditor::CaptureTime() const {
   switch (capture_) {
-    case CaptureSource::InternalClock:
-      return ctx_.engine.WithLock([&](Composition&) { return ctx_.runner.CaptureTime(); });
+    case CaptureSource::InternalClock: {
+      bool paused = false;
+      const int32_t clock = ctx_.engine.WithLock([&](Composition&) {
+        paused = ctx_.runner.CaptureClockPaused();
+        return ctx_.runner.CaptureTime();
+      });
+      // The synchronised sound that plays is the program's clock, as it is in a run: the
+      // stamps are its position, however far the sound device and the engine clock drift
+      // apart. Paused, the held time stands.
+      const int32_t sound = live_ && !paused ? live_->SyncSoundPosition() : -1;
+      return sound >= 0 ? sound : clock;
+    }
     case CaptureSource::Timecode:
       return live_ ? static_cast<int32_t>(live_->TimecodeTime()) : 0;
     default: return 0;
