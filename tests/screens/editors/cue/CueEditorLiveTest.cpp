@@ -251,11 +251,14 @@ TEST_F(CueEditorLiveTest, PausingOnASynchronisedSoundHoldsTheSoundsPosition) {
   editor.MoveCursor(0, 1);
   Ask().TypeLine("00:01:00.0");
   Key(vk::F5);
-  live.syncPosition = 6234;  // the sound is a little ahead of the clock
+  live.syncPosition = 6234;  // the sound is a little ahead of the clock: the sound counts
   Cycles(10);
+  EXPECT_EQ(editor.CaptureTime(), 6234);
   Key(vk::F7);
+  live.syncPosition = 6240;  // the sound still ran a moment after the pause was asked
   EXPECT_EQ(editor.CaptureTime(), 6234);
   Key(vk::F8);
+  live.syncPosition = -1;  // the sound has ended: the clock goes on from the held time
   Cycles(50);
   EXPECT_EQ(editor.CaptureTime(), 6334);
 }
