@@ -20,11 +20,12 @@ function(qzt_library name)
   endif()
 endfunction()
 
-# One test program per library, from every .cpp in tests/<name> and its subfolders. The tests of the libraries
-# given SERIAL never run at the same time as each other: they share the Art-Net port and the
-# test network.
+# One test program per library, from every .cpp in tests/<name> and its subfolders. Each test
+# of the libraries given OWN_NETWORK runs in a network namespace of its own
+# (tests/in_own_network.sh): they use the Art-Net port, test veths and real peers, and so can
+# run at the same time as each other.
 function(qzt_tests name)
-  cmake_parse_arguments(arg "SERIAL" "" "" ${ARGN})
+  cmake_parse_arguments(arg "OWN_NETWORK" "" "" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -32,10 +33,53 @@ function(qzt_tests name)
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE qzt_${name} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(lock "")
-  if(arg_SERIAL)
-    set(lock RESOURCE_LOCK network)
+  qzt_test_build_options(test_${name})
+  if(arg_OWN_NETWORK)
+    qzt_test_own_network(test_${name})
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QZT_TEST_TOOLS=${CMAKE_BINARY_DIR}/bin" ${lock})
+    PROPERTIES ENVIRONMENT "QZT_TEST_TOOLS=${CMAKE_BINARY_DIR}/bin")
+  if(arg_OWN_NETWORK)
+    qzt_test_realtime_lock(test_${name})
+  endif()
+endfunction()
+
+# Test programs are compiled for a short build rather than for speed or a debugger: the
+# code under test comes optimised from the libraries, and a failing check names its file and
+# line without debug information. A sanitizer build keeps line tables for its reports.
+# The headers nearly every test includes (GoogleTest and the standard library) are parsed
+# once per test program, into its precompiled header. Extra headers (the shell's Qt) follow
+# the target.
+if(QZT_SANITIZE STREQUAL "")
+  set(QZT_TEST_COMPILE_OPTIONS -Og -g0 CACHE STRING "Compiler options of the test programs")
+else()
+  set(QZT_TEST_COMPILE_OPTIONS -Og -g1 CACHE STRING "Compiler options of the test programs")
+endif()
+set(qzt_test_headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <atomic> <chrono>
+  <condition_variable> <cstdint> <cstring> <filesystem> <fstream> <functional> <map> <memory>
+  <mutex> <optional> <regex> <sstream> <string> <string_view> <thread> <vector>)
+function(qzt_test_build_options target)
+  target_compile_options(${target} PRIVATE ${QZT_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${target} PRIVATE ${qzt_test_headers} ${ARGN})
+endfunction()
+
+# Every test of the target starts in a network namespace of its own.
+function(qzt_test_own_network target)
+  set_target_properties(${target} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/in_own_network.sh)
+endfunction()
+
+# Tests that keep pace with a real peer in real time (a private JACK server, time code from
+# libltc or a MIDI peer) miss their deadlines when two of them share the cores: they take one
+# lock among themselves, by their suite's name. Call it after gtest_discover_tests.
+set(qzt_realtime_suites "Jack|Ltc|TimecodePeer|RemoteDevices")
+function(qzt_test_realtime_lock target)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_realtime.cmake)
+  file(WRITE ${file} "foreach(test IN LISTS ${target}_TESTS)
+  if(test MATCHES \"^[^.]*(${qzt_realtime_suites})[^.]*\\\\.\")
+    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK realtime)
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
