@@ -163,7 +163,8 @@ TEST(SoundDeviceTest, BadCommandsAreErrorsNotCrashes) {
 }
 
 // The feeder opens the files: "open" answers at once, and a file that cannot be read as sound
-// fails the commands sent to its alias afterwards, a play that came first included.
+// fails the commands sent to its alias once the feeder has tried it, a play that came first
+// included.
 TEST(SoundDeviceTest, AFileThatDoesNotOpenFailsTheCommandsAfterIt) {
   TempFolder dir;
   const std::string junk = dir.Path("junk.wav");
@@ -172,7 +173,9 @@ TEST(SoundDeviceTest, AFileThatDoesNotOpenFailsTheCommandsAfterIt) {
   std::fclose(f);
   SoundDevice d;
   ASSERT_EQ(d.Send("open " + junk + " alias j", nullptr), 0);
-  ASSERT_EQ(d.Send("play j from 0", nullptr), 0);
+  // The feeder may have failed the file already: then the play itself says so.
+  const int early = d.Send("play j from 0", nullptr);
+  EXPECT_TRUE(early == 0 || early == MciCannotOpenFile) << early;
   ASSERT_EQ(d.Send("open " + dir.Path("none.wav") + " alias n", nullptr), 0);
   const std::string failed = "error " + std::to_string(MciCannotOpenFile);
   EXPECT_EQ(WaitOpened(d, "j"), failed);
