@@ -18,26 +18,38 @@
 namespace qzt {
 namespace {
 
-TEST(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedAndLoaded) {
-  namespace fs = std::filesystem;
+// The program on a fresh folder, its main window shown, and the scene editor opened from it
+// on a new scene 21 (typed, then full).
+class EditorLinksProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    app = std::make_unique<Application>(TestProgramOptions(dir.path()), host);
+    app->FormCreate();
+    app->FormShow();
+    keys().KeyDown(vk::F1, 0);
+    scenes = app->SceneEditorScreen();
+    ASSERT_TRUE(scenes->IsOpen());
+    host.dialogs.TypeLine("21");
+    keys().KeyDown(vk::F1, 0);
+    keys().KeyDown('F', 0);
+    slot = app->Data().FindScene(21);
+    ASSERT_GE(slot, 0);
+  }
+  EventRouter& keys() { return app->Router(); }
+
   TempFolder dir;
   ScriptedHost host;
-  AppOptions options = TestProgramOptions(dir.path());
-  auto app = std::make_unique<Application>(options, host);
-  app->FormCreate();
-  app->FormShow();
+  std::unique_ptr<Application> app;
+  SceneEditor* scenes = nullptr;
+  int slot = -1;
+};
+
+TEST_F(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedAndLoaded) {
+  namespace fs = std::filesystem;
   EventRouter& keys = app->Router();
   ChWindowManager& windows = app->Windows();
 
-  // Scene editor: scene 21 typed, then picked again from the scene list.
-  keys.KeyDown(vk::F1, 0);
-  SceneEditor* scenes = app->SceneEditorScreen();
-  ASSERT_TRUE(scenes->IsOpen());
-  host.dialogs.TypeLine("21");
-  keys.KeyDown(vk::F1, 0);
-  keys.KeyDown('F', 0);
-  const int slot = app->Data().FindScene(21);
-  ASSERT_GE(slot, 0);
+  // Scene editor: scene 21 typed (SetUp), then picked again from the scene list.
   host.dialogs.TypeLine("22");  // another scene, so that the list's choice shows
   keys.KeyDown(vk::F1, 0);
   ASSERT_NE(scenes->Slot(), slot);
@@ -142,24 +154,10 @@ TEST(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedAnd
 
 // The scene list opened from the scene editor deletes the very scene the editor is on: the
 // editor lets it go, so that neither the next scene change nor the close brings it back.
-TEST(EditorLinksProgram, ASceneDeletedFromItsEditorsListStaysDeleted) {
-  TempFolder dir;
-  ScriptedHost host;
-  AppOptions options = TestProgramOptions(dir.path());
-  auto app = std::make_unique<Application>(options, host);
-  app->FormCreate();
-  app->FormShow();
+TEST_F(EditorLinksProgram, ASceneDeletedFromItsEditorsListStaysDeleted) {
   EventRouter& keys = app->Router();
   ChWindowManager& windows = app->Windows();
 
-  keys.KeyDown(vk::F1, 0);
-  SceneEditor* scenes = app->SceneEditorScreen();
-  ASSERT_TRUE(scenes->IsOpen());
-  host.dialogs.TypeLine("21");
-  keys.KeyDown(vk::F1, 0);
-  keys.KeyDown('F', 0);
-  const int slot = app->Data().FindScene(21);
-  ASSERT_GE(slot, 0);
   keys.KeyDown(vk::F3, 0);
   ASSERT_NE(windows.Active(), scenes->Window()) << "the scene list did not open";
   host.dialogs.AnswerYes();
