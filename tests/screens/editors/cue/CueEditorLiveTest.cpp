@@ -245,6 +245,30 @@ TEST_F(CueEditorLiveTest, InternalCaptureStampsTheProgramTimeAndHoldsItWhilePaus
   EXPECT_FALSE(RunState().Counting);
 }
 
+// The frame loop does not always cycle on the 20 ms grid: a late or early cycle still brings
+// the program time, and so the stamp, to the elapsed time within one display unit.
+TEST_F(CueEditorLiveTest, InternalCaptureKeepsTimeWhateverTheCyclePeriod) {
+  for (int period : {20, 17, 33, 45}) {
+    SCOPED_TRACE(testing::Message() << "cycle every " << period << " ms");
+    L(0).Type = CueTypeBlank;
+    L(1).Type = CueTypeEmpty;
+    Open();
+    editor.MoveCursor(0, 1);
+    Ask().TypeLine("00:00:10.0");
+    Key(vk::F5);
+    int elapsedMs = 0;
+    while (elapsedMs < 1000) {
+      Cycle(period);
+      elapsedMs += period;
+    }
+    Key(vk::Return);
+    const int expected = 1000 + elapsedMs / 10;
+    EXPECT_NEAR(static_cast<int>(L(0).StartTime), expected, 10);
+    Key(vk::Escape);
+    Key(vk::F12);
+  }
+}
+
 TEST_F(CueEditorLiveTest, PausingOnASynchronisedSoundHoldsTheSoundsPosition) {
   L(0).Type = CueTypeBlank;
   Open();
