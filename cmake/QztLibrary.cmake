@@ -70,14 +70,15 @@ function(qzt_test_own_network target)
 endfunction()
 
 # Tests that keep pace with a real peer in real time (a private JACK server, time code from
-# libltc or a MIDI peer) miss their deadlines when two of them share the cores: they take one
-# lock among themselves, by their suite's name. Call it after gtest_discover_tests.
+# libltc or a MIDI peer) miss their deadlines when other tests load the cores: the test's own
+# thread stands in for the frame loop and is starved with them. They run alone, picked by
+# their suite's name. Call it after gtest_discover_tests.
 set(qzt_realtime_suites "Jack|Ltc|TimecodePeer|RemoteDevices|CueEditorPeer|CueEditorSlowSound")
 function(qzt_test_realtime_lock target)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_realtime.cmake)
   file(WRITE ${file} "foreach(test IN LISTS ${target}_TESTS)
   if(test MATCHES \"^[^.]*(${qzt_realtime_suites})[^.]*\\\\.\")
-    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK realtime)
+    set_tests_properties(\"\${test}\" PROPERTIES RUN_SERIAL TRUE)
   endif()
 endforeach()
 ")
