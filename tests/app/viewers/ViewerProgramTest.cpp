@@ -166,6 +166,18 @@ TEST_F(ViewerProgramTest, TwoViewersSeeTheSameScreenAndOnlyTheKeyboardHolderType
   }));
 }
 
+// A click on a cell acts as the window's click there: the key bar's F9 button turns the page.
+TEST_F(ViewerProgramTest, AClickOnACellActsAsAClickThereInTheWindow) {
+  Start();
+  SeamViewer holder(path_, "alice", true);
+  ASSERT_TRUE(RunUntil([&] { return holder.Last<seam::Keyboard>() && holder.Last<seam::Keyboard>()->youHoldIt; }));
+  auto infoLine = [&] { return app_->Screen().Text(1, app_->Screen().KeyBarRow() - 1, 8); };
+  ASSERT_EQ(infoLine(), " 編集   ");
+  holder.Send(seam::Click{8, 62, seam::button::Left, 0});  // between F1 and F2: nothing
+  holder.Send(seam::Click{61, 62, seam::button::Left, 0});  // F9
+  ASSERT_TRUE(RunUntil([&] { return infoLine() == " 設定   " && SeesTheScreen(holder); }));
+}
+
 struct QuestionCase {
   const char* name;
   std::optional<std::uint8_t> answer;  // nothing: the holder vanishes while it waits
