@@ -68,24 +68,6 @@ class Application final : private RouterHooks, private MainMenuActions {
     if (devices_.remote) devices_.remote->SetMtcSink(sink);
   }
 
-  // --- for tests ---
-  Engine& EngineRef() { return *engine_.engine; }
-  ShowData& Data() { return *engine_.data; }
-  EngineMailbox& Mailbox() { return engine_.mailbox; }
-  TArtnetThread* Artnet() { return devices_.artnet.get(); }
-  OlaPorts* Ola() { return devices_.ola.get(); }
-  ScreenContext& Context() { return *screens_.context; }
-  SceneEditor* SceneEditorScreen() { return screens_.sceneEditor.get(); }
-  ChaseEditor* ChaseEditorScreen() { return screens_.chaseEditor.get(); }
-  CueEditor* CueEditorScreen() { return screens_.cueEditor.get(); }
-  TimecodeUnit& Timecode() { return *devices_.timecode; }
-  const SoundPlayer& SoundPlayerRef() { return devices_.sound->Player(); }
-  // Where the MIDI input hands MTC quarter frames.
-  MtcQuarterFrameSink& MtcInput() { return *devices_.timecode; }
-  Devices& VenueDevices() { return *devices_.venue; }
-  RemoteDevices* Remote() { return devices_.remote.get(); }
-  SystemSettings& Settings() { return *screens_.settings; }
-
  private:
   // RouterHooks
   void Quit() override;
@@ -139,11 +121,14 @@ class Application final : private RouterHooks, private MainMenuActions {
   FrontEnds front_;
 
   // The settings, then the parts in three stacks that FormCreate builds in turns and
-  // ~Application tears down in turns, each part before anything it reaches.
+  // ~Application tears down in turns, each part before anything it reaches. Tests reach the
+  // stacks through tests/app/AppParts.h, the one friend: the program has no accessor for tests
+  // alone.
   std::unique_ptr<EnvironmentData> env_;
   EngineStack engine_;
   DeviceStack devices_;
   ScreenStack screens_{front_.host};
+  friend class AppParts;
 
   SntpClockAdjuster* sntp_ = nullptr;
   uint64_t soundErrorsShown_ = 0;  // the sound errors already put on the status line
