@@ -167,6 +167,22 @@ TEST_F(ViewerProgramTest, TwoViewersSeeTheSameScreenAndOnlyTheKeyboardHolderType
   }));
 }
 
+// A name is the viewer's own text, shown on every other viewer's terminal and in the log:
+// it arrives there without control characters and cut to a length.
+TEST_F(ViewerProgramTest, AViewerNameIsShownWithoutControlCharacters) {
+  Start();
+  SeamViewer evil(path_, "eve\x1b[2J\n\xc2\x9b" + std::string(100, 'x'), true);
+  SeamViewer bob(path_, "bob", false);
+  ASSERT_TRUE(RunUntil([&] {
+    auto k = bob.Last<seam::Keyboard>();
+    return k && k->holderViewerId != 0 && k->holderName != "bob";
+  }));
+  const std::string name = bob.Last<seam::Keyboard>()->holderName;
+  EXPECT_EQ(name.substr(0, 10), "eve?[2J??x");
+  EXPECT_EQ(name.size(), 64u);
+  EXPECT_EQ(out_.str().find('\x1b'), std::string::npos);
+}
+
 // A click on a cell acts as the window's click there: the key bar's F9 button turns the page.
 TEST_F(ViewerProgramTest, AClickOnACellActsAsAClickThereInTheWindow) {
   Start();
