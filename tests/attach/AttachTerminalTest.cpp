@@ -97,9 +97,9 @@ class AttachTerminalTest : public testing::Test {
   StandInProgram program{dir.path()};
 
   // Starts qzt --attach in session "v" and takes its connection and its hello.
-  void Attach() {
+  void Attach(const std::string& colorTerm = "truecolor") {
     ASSERT_TRUE(program.ok());
-    ASSERT_TRUE(tmux.Start("v", {Qzt(), "--attach", "--folder", dir.path()}));
+    ASSERT_TRUE(tmux.Start("v", {Qzt(), "--attach", "--folder", dir.path()}, 140, 70, colorTerm));
     ASSERT_TRUE(program.Accept()) << tmux.Screen("v");
     auto hello = program.Next();
     ASSERT_TRUE(hello && std::holds_alternative<seam::ViewerHello>(*hello));
@@ -125,6 +125,22 @@ TEST_F(AttachTerminalTest, TheStreamIsDrawnInTheTerminalsColours) {
   // Only what changes is sent again, and the terminal shows it.
   program.Send(seam::Cells{{{1, 4, 0xFF0000, 0x002200, 0, Utf8ToSjis("舞台")}}});
   ASSERT_TRUE(tmux.WaitFor("v", "    舞台 ｱｲ", seen)) << seen;
+}
+
+TEST_F(AttachTerminalTest, WithoutTrueColourThePaletteAndASmallerTerminalScrolls) {
+  Attach("");  // tmux-256color has no RGB flag: the 256-colour palette
+  std::string seen;
+  ASSERT_TRUE(tmux.WaitFor("v", "38;5;196", seen, 20s, true)) << seen;
+  EXPECT_EQ(seen.find("38;2;"), std::string::npos);
+
+  // Shrunk below the screen's 128 x 52: the viewer says what it shows and what it needs,
+  // and Alt+Down moves the view.
+  ASSERT_TRUE(tmux.Resize("v", 90, 30));
+  ASSERT_TRUE(tmux.WaitFor("v", "表示 0,0 (全体は 128x52)", seen)) << seen;
+  EXPECT_NE(seen.find("    客席 ｱｲ"), std::string::npos) << seen;
+  ASSERT_TRUE(tmux.Keys("v", {"M-Down"}));
+  ASSERT_TRUE(tmux.WaitFor("v", "表示 0,4 (全体は 128x52)", seen)) << seen;
+  EXPECT_EQ(seen.find("客席"), std::string::npos) << seen;
 }
 
 TEST_F(AttachTerminalTest, TerminalKeysArriveAsVirtualKeys) {

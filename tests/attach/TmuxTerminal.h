@@ -31,14 +31,16 @@ class TmuxTerminal {
   TmuxTerminal(const TmuxTerminal&) = delete;
   TmuxTerminal& operator=(const TmuxTerminal&) = delete;
 
-  // A session `name` of columns x rows running `command`, with 24-bit colour announced.
-  bool Start(const std::string& name, const std::vector<std::string>& command, int columns = 140, int rows = 70) {
+  // A session `name` of columns x rows running `command`, with 24-bit colour announced
+  // unless `colorTerm` says otherwise.
+  bool Start(const std::string& name, const std::vector<std::string>& command, int columns = 140, int rows = 70,
+             const std::string& colorTerm = "truecolor") {
     // The server starts with the first session and ends with the last, so the options go
     // with each: tmux-256color tells programs what tmux understands, dead panes stay.
     std::vector<std::string> args = {"start-server", ";", "set-option", "-g", "default-terminal", "tmux-256color", ";",
                                      "set-option", "-g", "remain-on-exit", "on", ";",
                                      "new-session", "-d", "-s", name, "-x", std::to_string(columns), "-y",
-                                     std::to_string(rows), "-e", "COLORTERM=truecolor", "-e", "LANG=C.UTF-8", "--"};
+                                     std::to_string(rows), "-e", "COLORTERM=" + colorTerm, "-e", "LANG=C.UTF-8", "--"};
     args.insert(args.end(), command.begin(), command.end());
     return Run(args) == 0;
   }
@@ -50,6 +52,10 @@ class TmuxTerminal {
     return Run(args) == 0;
   }
   bool Type(const std::string& name, const std::string& text) { return Run({"send-keys", "-t", name, "-l", text}) == 0; }
+
+  bool Resize(const std::string& name, int columns, int rows) {
+    return Run({"resize-window", "-t", name, "-x", std::to_string(columns), "-y", std::to_string(rows)}) == 0;
+  }
 
   // The pane's text; with `escapes` its colours as SGR sequences.
   std::string Screen(const std::string& name, bool escapes = false) {
