@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -129,8 +128,6 @@ int RunAttach(const std::string& programFolder, std::ostream& err) {
     err << "qzt: --attach needs a terminal on standard input and output" << std::endl;
     return kAttachFailed;
   }
-  // Double-width characters are measured as a UTF-8 terminal measures them.
-  if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C.UTF-8");
   const TerminalType type = ReadTerminfo(STDOUT_FILENO);
   if (!connection.Send(seam::ViewerHello{seam::kProtocolVersion, ViewerName(), true})) {
     err << "qzt: " << connection.Error() << std::endl;

@@ -50,6 +50,10 @@ bool ViewerConnection::Connect(const std::string& socketPath) {
     error_ = socketPath + " is served by user " + std::to_string(cred.uid) + ", not by this user";
     return false;
   }
+  // A program that stops reading must not freeze the terminal: a key that cannot be sent
+  // within this time ends the viewer.
+  timeval tv{5, 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   return true;
 }
 
