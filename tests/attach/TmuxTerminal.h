@@ -1,11 +1,11 @@
 #pragma once
 // A private tmux server as the terminal of the tests: programs run in its sessions, keys are
 // typed with send-keys and the screen is read with capture-pane. Every session keeps its pane
-// after its program ends, so the exit code can be read. The server is ended by its process id.
+// after its program ends, so what it printed last can be read. The server is ended by its process id.
 #include <signal.h>
 
-#include <cctype>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +41,9 @@ class TmuxTerminal {
                                      "set-option", "-g", "remain-on-exit", "on", ";",
                                      "new-session", "-d", "-s", name, "-x", std::to_string(columns), "-y",
                                      std::to_string(rows), "-e", "COLORTERM=" + colorTerm, "-e", "LANG=C.UTF-8", "--"};
+    // The exit code goes to a file: tmux's own pane status comes late or, on a loaded
+    // machine, not at all.
+    args.insert(args.end(), {"sh", "-c", "\"$@\"; echo $? > \"" + ExitFile(name) + "\"", "sh"});
     args.insert(args.end(), command.begin(), command.end());
     return Run(args) == 0;
   }
@@ -93,15 +96,16 @@ class TmuxTerminal {
   int ExitCode(const std::string& name, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     const auto end = Clock::now() + timeout;
     for (;;) {
-      const std::string s = Output({"display-message", "-p", "-t", name, "#{pane_dead} #{pane_dead_status}"});
-      // tmux marks the pane dead a moment before it has the status.
-      if (s.rfind("1 ", 0) == 0 && std::isdigit(static_cast<unsigned char>(s[2]))) return std::atoi(s.c_str() + 2);
+      std::ifstream in(ExitFile(name));
+      int code = -1;
+      if (in >> code) return code;
       if (Clock::now() >= end) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
 
  private:
+  std::string ExitFile(const std::string& name) const { return socket_ + "." + name + ".exit"; }
   std::vector<std::string> Command(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {"tmux", "-S", socket_, "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());
