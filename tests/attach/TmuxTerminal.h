@@ -92,6 +92,16 @@ class TmuxTerminal {
     }
   }
 
+  // Waits until the pane's cursor is shown (a line input is open) or hidden.
+  bool WaitForCursor(const std::string& name, bool shown, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+      if (Output({"display-message", "-p", "-t", name, "#{cursor_flag}"}) == (shown ? "1\n" : "0\n")) return true;
+      if (Clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
   // The exit code of the pane's program once it ended, -1 while it runs (up to `timeout`).
   int ExitCode(const std::string& name, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     const auto end = Clock::now() + timeout;
