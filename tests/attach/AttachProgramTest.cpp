@@ -143,6 +143,28 @@ TEST_F(AttachProgramTest, ASceneTypedAtTheTerminalReachesTheWireAndTheFile) {
   EXPECT_EQ(scene->Levels[2], 0);
 }
 
+// F12 on the main menu asks whether to end the program: NO (preselected) keeps it running,
+// YES ends it, and the viewer with it.
+TEST_F(AttachProgramTest, AYesNoQuestionIsAnsweredFromTheTerminal) {
+  StartProgram();
+  Attach("a");
+  ASSERT_TRUE(tmux.Keys("a", {"F12"}));
+  ExpectOnScreen("a", "[ はい(Y) ]  [ いいえ(N) ]");
+  EXPECT_NE(tmux.Screen("a").find("終了しますか"), std::string::npos) << tmux.Screen("a");
+  ASSERT_TRUE(tmux.Keys("a", {"Enter"}));
+  std::string pane;
+  ASSERT_TRUE(tmux.WaitForGone("a", "終了しますか", pane)) << pane;
+  EXPECT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "STATUS"}), 0) << "NO ended the program";
+
+  ASSERT_TRUE(tmux.Keys("a", {"F12"}));
+  ExpectOnScreen("a", "終了しますか");
+  ASSERT_TRUE(tmux.Type("a", "y"));
+  EXPECT_EQ(program->WaitOrKill(30s), 0);
+  EXPECT_EQ(tmux.ExitCode("a"), 1);
+  EXPECT_NE(tmux.History("a").find("qzt: the program closed the connection"), std::string::npos)
+      << tmux.History("a");
+}
+
 TEST_F(AttachProgramTest, ADetachedViewerFindsTheSameScreenAgain) {
   StartProgram();
   Attach("a");
