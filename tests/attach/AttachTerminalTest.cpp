@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -236,6 +238,53 @@ TEST_F(AttachTerminalTest, EndsWithOneWhenTheProgramGoesOrIsNotThere) {
   EXPECT_EQ(none.Wait(), 1);
   ChildProgram wrong({Qzt(), "--attach", "--headless", "--folder", empty.path()});
   EXPECT_EQ(wrong.Wait(), 2);
+}
+
+// The viewer shows its screen and sends its keys to a program of its own user only: a
+// socket served by another user is refused even when its file is open to everybody.
+TEST(AttachUsers, ASocketOfAnotherUserIsRefused) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+  constexpr uid_t kServer = 65534, kViewer = 65533;
+  TempFolder dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = IpcSocketPath(dir.path(), "QZT.VIEW");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t server = ::fork();
+  if (server == 0) {
+    ::close(ready[0]);
+    if (::setgid(kServer) != 0 || ::setuid(kServer) != 0) ::_exit(1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(path.c_str(), 0777) != 0 ||
+        ::listen(fd, 4) != 0)
+      ::_exit(1);
+    (void)!::write(ready[1], "r", 1);
+    for (;;) {
+      const int viewer = ::accept(fd, nullptr, nullptr);
+      if (viewer >= 0) (void)!::write(viewer, "", 0);  // holds the connection open
+    }
+  }
+  ::close(ready[1]);
+  struct EndServer {
+    pid_t pid;
+    ~EndServer() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } endServer{server};
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the stand-in program did not start";
+  ::close(ready[0]);
+
+  ChildProgram viewer({"setpriv", "--reuid=" + std::to_string(kViewer), "--regid=" + std::to_string(kViewer),
+                       "--clear-groups", Qzt(), "--attach", "--folder", dir.path()});
+  std::string line;
+  EXPECT_TRUE(viewer.ReadErrorLine(line, 20s));
+  EXPECT_EQ(line, "qzt: " + path + " is served by user 65534, not by this user");
+  EXPECT_EQ(viewer.Wait(), 1);
 }
 
 }  // namespace
