@@ -126,7 +126,8 @@ void DrawField(TerminalFrame& frame, int x, int y, int width, const DialogInput&
   frame.cursorVisible = true;
 }
 
-void DrawDialog(TerminalFrame& frame, int areaRows, const RemoteDialog& d, const DialogInput& input, const View& view) {
+void DrawDialog(TerminalFrame& frame, int areaRows, const RemoteDialog& d, const DialogInput& input, const View& view,
+                const ViewLayout& layout) {
   switch (d.kind) {
     case dialogkind::MessageBox: {
       std::vector<BoxLine> lines{{d.line1}, {d.line2}, {""}};
@@ -169,8 +170,8 @@ void DrawDialog(TerminalFrame& frame, int areaRows, const RemoteDialog& d, const
     }
     case dialogkind::LineInput: {
       // In place, as the window shows it: the prompt at the cell, the field after it.
-      const int x = d.column - view.left, y = d.row - view.top;
-      if (y < 0 || y >= areaRows) break;
+      const int x = d.column - view.left, y = layout.TerminalRow(view, d.row);
+      if (y < 0) break;
       const int promptWidth = frame.PutText(x, y, d.prompt, kBoxFg, kBoxBg);
       DrawField(frame, x + promptWidth, y, std::max(1, d.maxLength), input);
       break;
@@ -227,6 +228,29 @@ std::string KeyboardText(const KeyboardHolder& holder) {
   return text;
 }
 
+int ViewLayout::GridRow(const View& view, int y) const {
+  return keyBarPinned && y == rows - 1 ? keyBarRow : view.top + y;
+}
+
+int ViewLayout::TerminalRow(const View& view, int gridRow) const {
+  if (keyBarPinned && gridRow == keyBarRow) return rows - 1;
+  const int y = gridRow - view.top;
+  if (y < 0 || y >= rows || (keyBarPinned && y == rows - 1)) return -1;
+  return y;
+}
+
+ViewLayout LayoutFor(const RemoteScreen& screen, const View& view, int columns, int rows) {
+  ViewLayout layout;
+  const int gridRows = std::clamp(screen.visibleRows, 1, kGridRows);
+  layout.columns = std::min(std::clamp(screen.visibleColumns, 1, kGridColumns), columns);
+  layout.rows = std::max(0, std::min(gridRows, rows - kLinesBelowGrid));
+  layout.keyBarRow = screen.keyBarRow;
+  layout.keyBarPinned = screen.keyBarRow >= 0 && screen.keyBarRow < gridRows && layout.rows >= 2 &&
+                        layout.rows < gridRows &&
+                        (screen.keyBarRow < view.top || screen.keyBarRow >= view.top + layout.rows);
+  return layout;
+}
+
 TerminalFrame Compose(const RemoteScreen& screen, const DialogInput& input, View& view, int columns, int rows) {
   TerminalFrame frame(columns, rows);
   const int gridColumns = std::clamp(screen.visibleColumns, 1, kGridColumns);
@@ -238,25 +262,30 @@ TerminalFrame Compose(const RemoteScreen& screen, const DialogInput& input, View
   }
   const int viewColumns = std::min(gridColumns, columns);
   const int viewRows = std::min(gridRows, rows - kLinesBelowGrid);
+  // What the view follows must not end up under a pinned key bar.
+  const int followRows = screen.keyBarRow >= 0 && viewRows < gridRows && viewRows >= 2 ? viewRows - 1 : viewRows;
   const RemoteDialog* dialog = screen.TopDialog();
   if (dialog && dialog->kind == dialogkind::LineInput)
     Follow(view, dialog->column, dialog->row, std::min(viewColumns, TextWidth(dialog->prompt) + dialog->maxLength + 1),
-           viewColumns, viewRows);
+           viewColumns, followRows);
   else if (screen.cursorVisible)
-    Follow(view, screen.cursorColumn, screen.cursorRow, 1, viewColumns, viewRows);
+    Follow(view, screen.cursorColumn, screen.cursorRow, 1, viewColumns, followRows);
   view.left = std::clamp(view.left, 0, gridColumns - viewColumns);
   view.top = std::clamp(view.top, 0, gridRows - viewRows);
+  const ViewLayout layout = LayoutFor(screen, view, columns, rows);
 
-  for (int y = 0; y < viewRows; ++y) ComposeGridRow(screen, view.top + y, view.left, view.left + viewColumns, frame, y);
-  if (screen.flash)
-    frame.Invert(screen.flash->col - view.left, screen.flash->row - view.top, screen.flash->cols,
-                 std::min(screen.flash->rows, viewRows - (screen.flash->row - view.top)));
+  for (int y = 0; y < viewRows; ++y)
+    ComposeGridRow(screen, layout.GridRow(view, y), view.left, view.left + viewColumns, frame, y);
+  if (screen.flash) {
+    for (int r = screen.flash->row; r < screen.flash->row + screen.flash->rows; ++r)
+      if (const int y = layout.TerminalRow(view, r); y >= 0) frame.Invert(screen.flash->col - view.left, y, screen.flash->cols, 1);
+  }
   if (screen.cursorVisible) {
     frame.cursorX = screen.cursorColumn - view.left;
-    frame.cursorY = screen.cursorRow - view.top;
-    frame.cursorVisible = frame.cursorX >= 0 && frame.cursorX < viewColumns && frame.cursorY >= 0 && frame.cursorY < viewRows;
+    frame.cursorY = layout.TerminalRow(view, screen.cursorRow);
+    frame.cursorVisible = frame.cursorX >= 0 && frame.cursorX < viewColumns && frame.cursorY >= 0;
   }
-  if (dialog) DrawDialog(frame, viewRows, *dialog, input, view);
+  if (dialog) DrawDialog(frame, viewRows, *dialog, input, view, layout);
 
   // The program's status line: the message on the left, the device and output panels right.
   const int statusRow = rows - 2;

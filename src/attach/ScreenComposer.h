@@ -28,6 +28,19 @@ void ComposeGridRow(const RemoteScreen& screen, int gridRow, int first, int end,
 // visible output position stays in sight, and kept inside the screen.
 TerminalFrame Compose(const RemoteScreen& screen, const DialogInput& input, View& view, int columns, int rows);
 
+// Where the grid lands on a terminal of a given size. A terminal shorter than the screen
+// keeps the key bar in sight: when its row is scrolled out, the view's last row shows it.
+struct ViewLayout {
+  int columns = 0, rows = 0;  // grid cells shown
+  int keyBarRow = -1;
+  bool keyBarPinned = false;
+  // The grid row shown on terminal row y (< rows), and the terminal row of a grid row (-1
+  // when it is not shown).
+  int GridRow(const View& view, int y) const;
+  int TerminalRow(const View& view, int gridRow) const;
+};
+ViewLayout LayoutFor(const RemoteScreen& screen, const View& view, int columns, int rows);
+
 // The texts of the viewer's own bottom line.
 std::string KeyboardText(const KeyboardHolder& holder);
 inline constexpr const char* kKeysHelp = "Ctrl+T:鍵盤を取る  Ctrl+]:切断  Alt+矢印:表示移動";

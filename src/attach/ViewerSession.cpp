@@ -23,9 +23,9 @@ ViewerSession::Outcome ViewerSession::Handle(const InputEvent& event, int column
       view.top += event.dy * kScrollRows;
       return outcome;  // Compose keeps the view inside the screen
     case InputKind::Click: {
-      const int column = event.x + view.left, row = event.y + view.top;
-      const int shownRows = std::min(screen.visibleRows, rows - kLinesBelowGrid);
-      if (screen.TopDialog() || event.y >= shownRows || event.x >= std::min(columns, screen.visibleColumns)) return outcome;
+      const ViewLayout layout = LayoutFor(screen, view, columns, rows);
+      if (screen.TopDialog() || event.y >= layout.rows || event.x >= layout.columns) return outcome;
+      const int column = event.x + view.left, row = layout.GridRow(view, event.y);
       outcome.send.push_back(seam::Click{static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
                                          static_cast<std::uint8_t>(event.vk), event.mods});
       return outcome;

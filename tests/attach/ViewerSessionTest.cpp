@@ -182,6 +182,37 @@ TEST_F(ViewerSessionTest, AMenuSkipsDisabledItems) {
   EXPECT_EQ(std::get<seam::DialogAnswer>(Only(session.Handle(Typed(vk::Escape), 140, 70))).result, 2);
 }
 
+// A terminal shorter than the screen keeps the key bar (row 48 here) on its last grid row
+// while the rows around it scroll; clicks and the pressed key follow it there.
+TEST_F(ViewerSessionTest, AShortTerminalKeepsTheKeyBarInSight) {
+  Receive(session, seam::Cells{{{48, 2, 0xFFFFFF, 0x000080, 0, Utf8ToSjis("ｼｰﾝNo.")},
+                                {27, 2, 0xFFFFFF, 0x000000, 0, "row 27"},
+                                {26, 2, 0xFFFFFF, 0x000000, 0, "row 26"}}});
+  Receive(session, seam::Flash{seam::FlashRect{2, 48, 6, 1}});
+  TerminalFrame frame = session.Frame(140, 30);  // 28 grid rows of 50
+  EXPECT_EQ(frame.Text(2, 27, 6), "ｼｰﾝNo.");
+  EXPECT_EQ(frame.Text(2, 26, 6), "row 26");
+  EXPECT_EQ(frame.At(2, 27).fg, 0x000080u);  // the pressed key, inverted
+  InputEvent click;
+  click.kind = InputKind::Click;
+  click.x = 3;
+  click.y = 27;
+  EXPECT_EQ(std::get<seam::Click>(Only(session.Handle(click, 140, 30))).row, 48);
+
+  // Scrolled down to it, the key bar is in its own place again.
+  session.view.top = 22;
+  frame = session.Frame(140, 30);
+  EXPECT_EQ(frame.Text(2, 26, 6), "ｼｰﾝNo.");
+  EXPECT_EQ(frame.Text(2, 5, 6), "row 27");
+  // A line input on the row the key bar would cover brings the view to it, above the bar.
+  session.view.top = 0;
+  Receive(session, seam::Dialog{20, seam::LineInputDialog{"", 2, 27, 3, "5", 0}});
+  frame = session.Frame(140, 30);
+  EXPECT_EQ(frame.Text(2, 27, 6), "ｼｰﾝNo.");
+  EXPECT_EQ(frame.cursorY, 27 - session.view.top);
+  EXPECT_LT(frame.cursorY, 27);
+}
+
 TEST_F(ViewerSessionTest, ATooSmallTerminalSaysWhatItNeeds) {
   EXPECT_EQ(session.Frame(20, 2).Text(0, 0, 20).rfind("端末が小さすぎます", 0), 0u);
   TerminalFrame frame = session.Frame(100, 40);
