@@ -13,6 +13,7 @@
 
 #include "ChildExit.h"
 #include "SeamViewer.h"
+#include "app/AppParts.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
@@ -250,9 +251,9 @@ TEST_F(ViewerProgramTest, LineInputsAnsweredAtTheViewerAreCheckedAsAtTheWindow) 
   };
   ASSERT_TRUE(RunUntil([&] { return holder.Last<seam::Keyboard>() && holder.Last<seam::Keyboard>()->youHoldIt; }));
   holder.Key(vk::F1);  // the scene editor
-  ASSERT_TRUE(RunUntil([&] { return app_->SceneEditorScreen() && app_->SceneEditorScreen()->IsOpen(); }));
+  ASSERT_TRUE(RunUntil([&] { return Parts(*app_).SceneEditorScreen() && Parts(*app_).SceneEditorScreen()->IsOpen(); }));
   holder.Key(vk::F1);  // its scene number: 21
-  ASSERT_TRUE(RunUntil([&] { return askedCount() == 1 && app_->Data().FindScene(21) >= 0; }));
+  ASSERT_TRUE(RunUntil([&] { return askedCount() == 1 && Parts(*app_).Data().FindScene(21) >= 0; }));
   holder.Key('1');  // a level: 300 is refused
   ASSERT_TRUE(RunUntil([&] {
     for (const auto& status : holder.All<seam::Status>())
@@ -262,18 +263,18 @@ TEST_F(ViewerProgramTest, LineInputsAnsweredAtTheViewerAreCheckedAsAtTheWindow) 
   holder.Key('1');  // 100 is taken
   ASSERT_TRUE(RunUntil([&] { return askedCount() == 3; }));
   holder.Key(vk::F12);  // the editor closes and stores the scene
-  ASSERT_TRUE(RunUntil([&] { return !app_->SceneEditorScreen()->IsOpen(); }));
+  ASSERT_TRUE(RunUntil([&] { return !Parts(*app_).SceneEditorScreen()->IsOpen(); }));
 
   std::lock_guard lock(mutex);
   EXPECT_EQ(asked[0].mode, inputmode::SceneReference);
   EXPECT_EQ(asked[0].maxLength, 4);
   EXPECT_EQ(asked[1].text, "1") << "the digit that opened the input";
   EXPECT_EQ(asked[1].maxLength, 3);
-  const int slot = app_->Data().FindScene(21);
+  const int slot = Parts(*app_).Data().FindScene(21);
   ASSERT_GE(slot, 0);
   // The editor shows levels in percent here: 300 was out of its range, 100 is full.
-  ASSERT_TRUE(app_->SceneEditorScreen()->PercentMode());
-  EXPECT_EQ(app_->Data().Scenes.Slots[slot].Levels[0], 255);
+  ASSERT_TRUE(Parts(*app_).SceneEditorScreen()->PercentMode());
+  EXPECT_EQ(Parts(*app_).Data().Scenes.Slots[slot].Levels[0], 255);
   EXPECT_EQ(holder.Last<seam::Cursor>()->visible, false) << "the cursor shows only during an input";
 }
 
