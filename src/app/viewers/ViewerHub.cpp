@@ -72,6 +72,10 @@ void ViewerHub::Attach(ChScreen& screen, EventRouter& router) {
 
 void ViewerHub::Post(Event event) {
   inbox_.push_back(std::move(event));
+  WakeMainLoop();
+}
+
+void ViewerHub::WakeMainLoop() {
   const std::uint64_t one = 1;
   ssize_t ignored = ::write(inboxFd_, &one, sizeof one);
   (void)ignored;
@@ -106,6 +110,7 @@ void ViewerHub::ServeInbox() {
   // One event at a time, taken out before it is handled: handling may serve the inbox again.
   for (;;) {
     Event event;
+    bool more = false;
     {
       std::lock_guard lock(inboxMutex_);
       if (inbox_.empty()) break;
@@ -113,7 +118,11 @@ void ViewerHub::ServeInbox() {
       inbox_.pop_front();
       if (event.kind == Event::Message) inboxBytes_[event.link.get()] -= event.body.size();
       if (event.kind == Event::Disconnect) inboxBytes_.erase(event.link.get());
+      more = !inbox_.empty();
     }
+    // A question this event opens waits in a nested loop that sleeps on the descriptor: the
+    // events behind it (the answer among them) must wake that loop.
+    if (more) WakeMainLoop();
     Handle(event);
   }
 }
@@ -299,9 +308,15 @@ void ViewerHub::HandleInput(Viewer& viewer, const seam::ViewerMessage& message) 
     }
     return;
   }
-  // While a question is out the holder answers it; keys meant for the screen under it wait
-  // for nobody (the window's own modal boxes swallow them the same way).
-  if (question_ || !router_ || !screen_) return;
+  // While a question is out the holder answers it. Keys that were on their way before its
+  // line input reached the viewer go into that input, as they would in the window; other
+  // keys meant for the screen under a question wait for nobody (the window's own modal
+  // boxes swallow them the same way).
+  if (question_) {
+    if (const auto* key = std::get_if<seam::Key>(&message)) TypeIntoQuestion(*key);
+    return;
+  }
+  if (!router_ || !screen_) return;
   if (const auto* key = std::get_if<seam::Key>(&message)) {
     const ShiftState shift = ShiftOf(key->modifiers);
     router_->KeyDown(key->virtualKey, shift);

@@ -132,6 +132,8 @@ class ViewerHub final : public AppHost, public seam::ViewerInbox {
 
   // Under inboxMutex_: queues the event and wakes the main loop.
   void Post(Event event);
+  // Makes the inbox descriptor readable (an eventfd: any thread, any time).
+  void WakeMainLoop();
   void Handle(Event& event);
   void AddViewer(std::shared_ptr<seam::ViewerLink> link);
   void RemoveViewer(const seam::ViewerLink* link);
@@ -148,6 +150,8 @@ class ViewerHub final : public AppHost, public seam::ViewerInbox {
   void SendTo(Viewer& viewer, const seam::ServerMessage& message);
   void SendKeyboard(Viewer& viewer);
   void AskOpenQuestion();  // (re)sends the open question to the holder
+  // A key of the holder that arrived while its line input is out (LineTypeAhead.h).
+  void TypeIntoQuestion(const seam::Key& key);
   void CloseQuestionAt(std::uint16_t viewerId);
   void Notice(Viewer& viewer, std::string text);
   void NoticeHolder(std::string text);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/settings/SystemSettingsTexts.h"
+#include "app/viewers/LineTypeAhead.h"
 #include "app/viewers/RemoteDialogs.h"
 #include "app/viewers/ViewerHub.h"
 
@@ -67,6 +68,29 @@ ViewerHub::Outcome ViewerHub::AskHolder(seam::DialogBody body) {
 
 void ViewerHub::AskOpenQuestion() {
   if (Viewer* viewer = FindId(question_->askedOf)) SendTo(*viewer, question_->dialog);
+}
+
+void ViewerHub::TypeIntoQuestion(const seam::Key& key) {
+  auto* input = std::get_if<seam::LineInputDialog>(&question_->dialog.body);
+  if (input == nullptr || question_->answer || question_->askedOf != holder_) return;
+  switch (ApplyTypeAhead(input->text, key.virtualKey, key.modifiers, input->maxLength)) {
+    case TypeAhead::Ignored:
+      return;
+    case TypeAhead::Enter:
+      question_->answer = seam::DialogAnswer{question_->dialog.dialogId, seam::result::Ok, 0, input->text};
+      return;
+    case TypeAhead::Escape:
+      question_->answer = seam::DialogAnswer{question_->dialog.dialogId, seam::result::Cancel, 0, ""};
+      return;
+    case TypeAhead::Changed:
+      // The viewer's box is replaced by one holding the longer text: an answer to the old
+      // box would lose the keys, so it no longer counts.
+      CloseQuestionAt(question_->askedOf);
+      question_->dialog.dialogId = nextDialogId_++;
+      if (nextDialogId_ == 0) nextDialogId_ = 1;
+      AskOpenQuestion();
+      return;
+  }
 }
 
 void ViewerHub::CloseQuestionAt(std::uint16_t viewerId) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -292,6 +293,46 @@ TEST_F(ViewerProgramTest, LineInputsAnsweredAtTheViewerAreCheckedAsAtTheWindow) 
   ASSERT_TRUE(Parts(*app_).SceneEditorScreen()->PercentMode());
   EXPECT_EQ(Parts(*app_).Data().Scenes.Slots[slot].Levels[0], 255);
   EXPECT_EQ(holder.Last<seam::Cursor>()->visible, false) << "the cursor shows only during an input";
+}
+
+TEST_F(ViewerProgramTest, KeysTypedBeforeTheLineInputArrivedGoIntoIt) {
+  Start();
+  SeamViewer holder(path_, "alice", true);
+  std::vector<std::string> shown;  // the texts of the level inputs as the viewer got them
+  std::mutex mutex;
+  holder.OnDialog([&](const seam::Dialog& d) -> std::optional<seam::DialogAnswer> {
+    const auto* input = std::get_if<seam::LineInputDialog>(&d.body);
+    if (input && input->mode == inputmode::SceneReference)
+      return seam::DialogAnswer{d.dialogId, seam::result::Ok, 0, "21"};
+    std::lock_guard lock(mutex);
+    if (input) shown.push_back(input->text);
+    // A slow terminal: the keys below are already on their way. Its Esc reaches no box that
+    // is still out (no dialog has the id 0), so only the keys decide.
+    return seam::DialogAnswer{0, seam::result::Cancel, 0, ""};
+  });
+  ASSERT_TRUE(RunUntil([&] { return holder.Last<seam::Keyboard>() && holder.Last<seam::Keyboard>()->youHoldIt; }));
+  holder.Key(vk::F1);
+  ASSERT_TRUE(RunUntil([&] { return Parts(*app_).SceneEditorScreen() && Parts(*app_).SceneEditorScreen()->IsOpen(); }));
+  holder.Key(vk::F1);
+  ASSERT_TRUE(RunUntil([&] { return Parts(*app_).Data().FindScene(21) >= 0; }));
+  // One burst, as a terminal sends a typed "12", a correction, "00" and Enter: the first
+  // digit opens the level input, the rest arrive while it is out.
+  for (int key : {int('1'), int('2'), vk::Back, int('0'), int('0'), vk::Return}) holder.Key(key);
+  ASSERT_TRUE(RunUntil([&] {
+    std::lock_guard lock(mutex);
+    // The last box the viewer got held "100"; the cursor went off after it: the input ended.
+    return !shown.empty() && shown.back() == "100" && !holder.Last<seam::Cursor>()->visible;
+  })) << ::testing::PrintToString(shown);
+  holder.Key(vk::F12);
+  ASSERT_TRUE(RunUntil([&] { return !Parts(*app_).SceneEditorScreen()->IsOpen(); }));
+
+  const int slot = Parts(*app_).Data().FindScene(21);
+  ASSERT_GE(slot, 0);
+  ASSERT_TRUE(Parts(*app_).SceneEditorScreen()->PercentMode());
+  EXPECT_EQ(Parts(*app_).Data().Scenes.Slots[slot].Levels[0], 255) << "100 % typed ahead";
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(shown.front(), "1");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "12"), shown.end()) << "the viewer's box follows";
 }
 
 TEST_F(ViewerProgramTest, DialogsOnlyTheDesktopHasTellTheRemoteHolderSo) {
