@@ -1,14 +1,33 @@
 #include "web/ViewerFrame.h"
 
-#include <cstdint>
+#include "ui/remote/SeamMessages.h"
 
 namespace qzt {
 
-bool IsOneViewerFrame(std::string_view message) {
-  if (message.size() < 5 || message.size() > kMaxViewerMessage) return false;
-  std::uint32_t length = 0;
-  for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<std::uint8_t>(message[i]);
-  return length >= 1 && length == message.size() - 4;
+std::optional<std::string> ViewerBodyOf(std::string_view message, seam::DecodeError* error) {
+  seam::DecodeError ignored;
+  seam::DecodeError& why = error ? *error : ignored;
+  seam::FrameSplitter splitter(seam::kMaxViewerMessage);
+  splitter.Append(message);
+  std::string body;
+  switch (splitter.Next(body)) {
+    case seam::FrameSplitter::Status::Refused:
+      why = splitter.Error();
+      return std::nullopt;
+    case seam::FrameSplitter::Status::NeedMore:
+      why = seam::DecodeError::Truncated;
+      return std::nullopt;
+    case seam::FrameSplitter::Status::Message:
+      break;
+  }
+  // Anything after the first message: a WebSocket message carries exactly one.
+  if (splitter.Buffered() != 0) {
+    why = seam::DecodeError::TrailingBytes;
+    return std::nullopt;
+  }
+  why = seam::DecodeViewerMessage(body).error;
+  if (why != seam::DecodeError::None) return std::nullopt;
+  return body;
 }
 
 }  // namespace qzt

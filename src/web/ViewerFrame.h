@@ -1,14 +1,19 @@
 #pragma once
-// The first check of a message from a browser: one WebSocket message holds exactly one
-// framed viewer message, "u32 length (little-endian, >= 1) + u8 type + payload", within the
-// size allowed from a viewer.
-#include <cstddef>
+// The check of a message from a browser: one WebSocket message holds exactly one framed
+// viewer message (length prefix included), within the viewer's size cap, that decodes.
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "ui/remote/SeamWire.h"
 
 namespace qzt {
 
-inline constexpr std::size_t kMaxViewerMessage = 4096;  // whole message, prefix included
+// The longest WebSocket message a browser may send: one viewer message and its prefix.
+inline constexpr std::size_t kMaxViewerWebSocketMessage = seam::kMaxViewerMessage + seam::kLengthPrefixSize;
 
-bool IsOneViewerFrame(std::string_view message);
+// The message body (type + payload, prefix removed) for the viewer hub; nullopt, with the
+// reason in `error`, for anything else.
+std::optional<std::string> ViewerBodyOf(std::string_view message, seam::DecodeError* error = nullptr);
 
 }  // namespace qzt

@@ -22,13 +22,14 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "web/HttpText.h"
 #include "web/LoginThrottle.h"
 #include "web/PasswordHash.h"
 #include "web/SessionStore.h"
 #include "web/ViewerFrame.h"
-#include "web/WebViewerSink.h"
+#include "ui/remote/ViewerLink.h"
 
 namespace qzt {
 namespace {
@@ -68,9 +69,10 @@ class ViewerSocket {  // what a link asks of its WebSocket session, on the serve
   virtual ~ViewerSocket() = default;
   virtual void Queue(std::string bytes) = 0;
   virtual void CloseFromHub() = 0;
+  virtual void Drop() = 0;  // closes the connection and tells the hub
 };
 
-class WebLink final : public ViewerLink {
+class WebLink final : public seam::ViewerLink {
  public:
   WebLink(std::shared_ptr<PostGate> gate, std::weak_ptr<ViewerSocket> socket, std::string peer)
       : gate_(std::move(gate)), socket_(std::move(socket)), peer_(std::move(peer)) {}
@@ -116,7 +118,7 @@ bool IsLoopbackHost(std::string_view host) {
 
 struct WebServer::Impl {
   WebServerOptions options;
-  WebViewerSink* viewers;
+  seam::ViewerInbox* viewers;
   WebStatusSource status;
 
   net::io_context ioc{1};
@@ -131,8 +133,9 @@ struct WebServer::Impl {
   SessionStore sessions;
   LoginThrottle throttle;
   std::size_t connections = 0;
+  std::vector<std::weak_ptr<ViewerSocket>> viewerSockets;  // open viewers, told at Stop
 
-  Impl(WebServerOptions o, WebViewerSink* v, WebStatusSource s)
+  Impl(WebServerOptions o, seam::ViewerInbox* v, WebStatusSource s)
       : options(std::move(o)), viewers(v), status(std::move(s)) {}
 
   void Accept();
@@ -167,7 +170,7 @@ class WsSession final : public ViewerSocket, public std::enable_shared_from_this
 
   void Run(http::request<http::string_body> request) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    ws_.read_message_max(kMaxViewerMessage);
+    ws_.read_message_max(kMaxViewerWebSocketMessage);
     ws_.binary(true);
     Lowest(ws_).expires_never();
     ws_.async_accept(request, [self = this->shared_from_this()](beast::error_code ec) {
@@ -190,10 +193,22 @@ class WsSession final : public ViewerSocket, public std::enable_shared_from_this
 
   void CloseFromHub() override { Drop(); }
 
+  void Drop() override {
+    if (closed_) return;
+    closed_ = true;
+    beast::error_code ignored;
+    Lowest(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+    Lowest(ws_).close();
+    queue_.clear();
+    if (link_ && server_.viewers) server_.viewers->Disconnected(link_);
+  }
+
  private:
   void Opened() {
     link_ = std::make_shared<WebLink>(server_.gate, this->weak_from_this(), peer_);
-    if (server_.viewers) server_.viewers->Opened(link_);
+    std::erase_if(server_.viewerSockets, [](const auto& s) { return s.expired(); });
+    server_.viewerSockets.push_back(this->weak_from_this());
+    if (server_.viewers) server_.viewers->Connected(link_);
     Read();
   }
 
@@ -205,14 +220,15 @@ class WsSession final : public ViewerSocket, public std::enable_shared_from_this
 
   void OnRead(beast::error_code ec) {
     if (ec || closed_) return Drop();
-    std::string message = beast::buffers_to_string(in_.data());
+    const std::string message = beast::buffers_to_string(in_.data());
     in_.consume(in_.size());
-    // Text messages and anything but exactly one framed viewer message end this viewer.
-    if (!ws_.got_binary() || !IsOneViewerFrame(message)) {
+    // Text messages and anything but exactly one well-formed viewer message end this viewer.
+    auto body = ws_.got_binary() ? ViewerBodyOf(message) : std::nullopt;
+    if (!body) {
       Drop();
       return;
     }
-    if (server_.viewers) server_.viewers->Received(link_.get(), std::move(message));
+    if (server_.viewers) server_.viewers->Received(link_, std::move(*body));
     Read();
   }
 
@@ -230,16 +246,6 @@ class WsSession final : public ViewerSocket, public std::enable_shared_from_this
     queuedBytes_ -= queue_.front().size();
     queue_.pop_front();
     if (!queue_.empty()) WriteNext();
-  }
-
-  void Drop() {
-    if (closed_) return;
-    closed_ = true;
-    beast::error_code ignored;
-    Lowest(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-    Lowest(ws_).close();
-    queue_.clear();
-    if (link_ && server_.viewers) server_.viewers->Closed(link_.get());
   }
 
   WebServer::Impl& server_;
@@ -543,7 +549,7 @@ void WebServer::Impl::Accept() {
   });
 }
 
-WebServer::WebServer(WebServerOptions options, WebViewerSink* viewers, WebStatusSource status)
+WebServer::WebServer(WebServerOptions options, seam::ViewerInbox* viewers, WebStatusSource status)
     : impl_(std::make_unique<Impl>(std::move(options), viewers, std::move(status))) {}
 
 WebServer::~WebServer() { Stop(); }
@@ -596,6 +602,10 @@ void WebServer::Stop() {
   if (!s.thread.joinable()) return;
   s.ioc.stop();
   s.thread.join();
+  // The thread has ended: its viewers are closed from here, and the hub hears of each.
+  for (auto& weak : s.viewerSockets)
+    if (auto socket = weak.lock()) socket->Drop();
+  s.viewerSockets.clear();
   // Links the viewer hub still holds may call Send later: they now post nowhere.
   s.gate->Shut();
 }

@@ -14,7 +14,9 @@
 
 namespace qzt {
 
-class WebViewerSink;
+namespace seam {
+class ViewerInbox;
+}
 
 // Asks the program for its status; `reply` may be called later, from any thread.
 using WebStatusSource = std::function<void(std::function<void(WebStatusFacts)> reply)>;
@@ -36,7 +38,7 @@ struct WebLimits {
 
 class WebServer {
  public:
-  WebServer(WebServerOptions options, WebViewerSink* viewers, WebStatusSource status);
+  WebServer(WebServerOptions options, seam::ViewerInbox* viewers, WebStatusSource status);
   ~WebServer();  // stops
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;

@@ -149,7 +149,7 @@ inline std::string ClientFrame(const std::string& payload, int opcode = 2) {
 }
 
 // A framed viewer message: u32 length (little-endian) + type + payload.
-inline std::string ViewerMessage(std::uint8_t type, const std::string& payload) {
+inline std::string Framed(std::uint8_t type, const std::string& payload) {
   const std::uint32_t length = static_cast<std::uint32_t>(payload.size() + 1);
   std::string bytes;
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>((length >> (8 * i)) & 0xff);

@@ -14,7 +14,7 @@
 #include "TempFolder.h"
 #include "util/FileIo.h"
 #include "web/PasswordHash.h"
-#include "web/WebViewerSink.h"
+#include "ui/remote/ViewerLink.h"
 
 namespace qzt {
 namespace {
@@ -24,29 +24,29 @@ using namespace std::chrono_literals;
 constexpr const char* kPassword = "follow spot";
 
 // The viewer hub's stand-in: it greets each viewer as the hub does and keeps what came.
-class FakeViewers : public WebViewerSink {
+class FakeViewers : public seam::ViewerInbox {
  public:
-  void Opened(std::shared_ptr<ViewerLink> link) override {
+  void Connected(std::shared_ptr<seam::ViewerLink> link) override {
     link->Send(Hello());
     std::lock_guard<std::mutex> lock(mutex_);
     links_.push_back(std::move(link));
     ++version_;
     changed_.notify_all();
   }
-  void Received(ViewerLink* link, std::string bytes) override {
+  void Received(const std::shared_ptr<seam::ViewerLink>& link, std::string body) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    received_.push_back({link, std::move(bytes)});
+    received_.push_back({link.get(), std::move(body)});
     ++version_;
     changed_.notify_all();
   }
-  void Closed(ViewerLink* link) override {
+  void Disconnected(const std::shared_ptr<seam::ViewerLink>& link) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    closed_.push_back(link);
+    closed_.push_back(link.get());
     ++version_;
     changed_.notify_all();
   }
 
-  static std::string Hello() { return ViewerMessage(1, std::string("\x01\x00\x07\x00\x80\x40", 6)); }
+  static std::string Hello() { return Framed(1, std::string("\x01\x00\x07\x00\x80\x40", 6)); }
 
   // `pred` may use the accessors below: it runs without the lock, again after each change.
   template <typename Pred>
@@ -61,7 +61,7 @@ class FakeViewers : public WebViewerSink {
       if (!changed_.wait_until(lock, deadline, [&] { return version_ != seen; })) return false;
     }
   }
-  std::shared_ptr<ViewerLink> Link(std::size_t i) {
+  std::shared_ptr<seam::ViewerLink> Link(std::size_t i) {
     std::lock_guard<std::mutex> lock(mutex_);
     return i < links_.size() ? links_[i] : nullptr;
   }
@@ -69,11 +69,11 @@ class FakeViewers : public WebViewerSink {
     std::lock_guard<std::mutex> lock(mutex_);
     return links_.size();
   }
-  bool WasClosed(ViewerLink* link) {
+  bool WasClosed(seam::ViewerLink* link) {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::find(closed_.begin(), closed_.end(), link) != closed_.end();
   }
-  std::vector<std::pair<ViewerLink*, std::string>> Received() {
+  std::vector<std::pair<seam::ViewerLink*, std::string>> Received() {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
   }
@@ -82,9 +82,9 @@ class FakeViewers : public WebViewerSink {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t version_ = 0;
-  std::vector<std::shared_ptr<ViewerLink>> links_;
-  std::vector<std::pair<ViewerLink*, std::string>> received_;
-  std::vector<ViewerLink*> closed_;
+  std::vector<std::shared_ptr<seam::ViewerLink>> links_;
+  std::vector<std::pair<seam::ViewerLink*, std::string>> received_;
+  std::vector<seam::ViewerLink*> closed_;
 };
 
 std::string Header(const std::string& response, const std::string& name) {
@@ -310,10 +310,10 @@ TEST_F(WebServerTest, WebSocketNeedsTheCookieAndThePagesOwnOrigin) {
   EXPECT_EQ(hello->payload, FakeViewers::Hello());
   EXPECT_EQ(viewers_.Link(0)->PeerName().rfind("127.0.0.1:", 0), 0u) << viewers_.Link(0)->PeerName();
 
-  const std::string key = ViewerMessage(65, std::string("\x0d\x00\x00", 3));
+  const std::string key = Framed(65, std::string("\x0d\x00\x00", 3));
   ASSERT_TRUE(viewer->Write(ClientFrame(key)));
   ASSERT_TRUE(viewers_.WaitFor([&] { return !viewers_.Received().empty(); }));
-  EXPECT_EQ(viewers_.Received()[0].second, key);
+  EXPECT_EQ(viewers_.Received()[0].second, key.substr(4));  // the body, as the hub takes it
 }
 
 TEST_F(WebServerTest, AMalformedMessageClosesOnlyItsOwnViewer) {
@@ -321,8 +321,16 @@ TEST_F(WebServerTest, AMalformedMessageClosesOnlyItsOwnViewer) {
   const std::string cookie = LoggedInCookie();
   auto steady = OpenViewer(cookie);
   ASSERT_TRUE(steady->ReadFrame());
-  std::string tooLong = ViewerMessage(68, std::string(5000, 'x'));
-  std::string unmasked = ClientFrame(ViewerMessage(67, ""));
+  // A dialog answer whose text makes the body (type + payload) `size` bytes long.
+  auto answer = [](std::size_t size) {
+    const std::size_t text = size - 12;
+    std::string payload("\x05\x00\x00\x00\x01\x00\x00\x00\x00", 9);
+    payload += static_cast<char>(text & 0xff);
+    payload += static_cast<char>(text >> 8);
+    return Framed(68, payload + std::string(text, 'x'));
+  };
+  const std::string tooLong = answer(4097);
+  std::string unmasked = ClientFrame(Framed(67, ""));
   unmasked[1] = static_cast<char>(unmasked[1] & 0x7f);
   unmasked.erase(2, 4);
   struct Case {
@@ -330,14 +338,17 @@ TEST_F(WebServerTest, AMalformedMessageClosesOnlyItsOwnViewer) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"text message", ClientFrame(ViewerMessage(67, ""), 1)},
+      {"text message", ClientFrame(Framed(67, ""), 1)},
       {"length prefix too long", ClientFrame(std::string("\x09\x00\x00\x00\x43", 5))},
       {"length prefix zero", ClientFrame(std::string("\x00\x00\x00\x00\x43", 5))},
-      {"two messages in one", ClientFrame(ViewerMessage(67, "") + ViewerMessage(67, ""))},
+      {"two messages in one", ClientFrame(Framed(67, "") + Framed(67, ""))},
       {"shorter than a prefix", ClientFrame("\x01")},
       {"over 4 KiB", ClientFrame(tooLong)},
       {"unmasked frame", unmasked},
-      {"reserved opcode", ClientFrame(ViewerMessage(67, ""), 3)},
+      {"reserved opcode", ClientFrame(Framed(67, ""), 3)},
+      {"unknown message type", ClientFrame(Framed(99, ""))},
+      {"key with a byte missing", ClientFrame(Framed(65, std::string("\x0d\x00", 2)))},
+      {"viewer name not UTF-8", ClientFrame(Framed(64, std::string("\x01\x00\x02\x00\xff\xfe\x00", 7)))},
   };
   for (const Case& c : cases) {
     auto bad = OpenViewer(cookie);
@@ -346,15 +357,15 @@ TEST_F(WebServerTest, AMalformedMessageClosesOnlyItsOwnViewer) {
     EXPECT_TRUE(bad->WaitClosed()) << c.what;
   }
   EXPECT_TRUE(viewers_.Received().empty());
-  // The first viewer never noticed: it still sends and receives.
-  const std::string take = ViewerMessage(67, "");
-  ASSERT_TRUE(steady->Write(ClientFrame(take)));
+  // The first viewer never noticed: it still sends (the longest message allowed) and receives.
+  ASSERT_TRUE(steady->Write(ClientFrame(answer(4096))));
   ASSERT_TRUE(viewers_.WaitFor([&] { return viewers_.Received().size() == 1; }));
   EXPECT_EQ(viewers_.Received()[0].first, viewers_.Link(0).get());
-  viewers_.Link(0)->Send(ViewerMessage(12, "still here"));
+  EXPECT_EQ(viewers_.Received()[0].second.size(), 4096u);
+  viewers_.Link(0)->Send(Framed(12, "still here"));
   const auto notice = steady->ReadFrame();
   ASSERT_TRUE(notice);
-  EXPECT_EQ(notice->payload, ViewerMessage(12, "still here"));
+  EXPECT_EQ(notice->payload, Framed(12, "still here"));
   EXPECT_FALSE(viewers_.WasClosed(viewers_.Link(0).get()));
 }
 
@@ -386,16 +397,16 @@ TEST_F(WebServerTest, AViewerThatNeverReadsIsDroppedAndTheOthersGoOn) {
   auto sleeper = OpenViewer(cookie, 4096);
   auto reader = OpenViewer(cookie);
   ASSERT_TRUE(viewers_.WaitFor([&] { return viewers_.Links() == 2; }));
-  ViewerLink* stuck = viewers_.Link(0).get();
-  const std::string cells = ViewerMessage(3, std::string(60000, 'c'));
+  seam::ViewerLink* stuck = viewers_.Link(0).get();
+  const std::string cells = Framed(3, std::string(60000, 'c'));
   // More than the queue may hold, sent as the hub would: without waiting.
   for (int i = 0; i < 200 && !viewers_.WasClosed(stuck); ++i) viewers_.Link(0)->Send(cells);
   EXPECT_TRUE(viewers_.WaitFor([&] { return viewers_.WasClosed(stuck); }));
-  viewers_.Link(1)->Send(ViewerMessage(12, "go on"));
+  viewers_.Link(1)->Send(Framed(12, "go on"));
   ASSERT_TRUE(reader->ReadFrame());  // the Hello
   const auto notice = reader->ReadFrame();
   ASSERT_TRUE(notice);
-  EXPECT_EQ(notice->payload, ViewerMessage(12, "go on"));
+  EXPECT_EQ(notice->payload, Framed(12, "go on"));
 }
 
 TEST_F(WebServerTest, AFloodOfConnectionsIsCappedAndPassesOver) {
