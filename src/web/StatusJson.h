@@ -2,6 +2,7 @@
 // GET /status.json: the facts of the STATUS line, for a monitor that reads JSON.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qzt {
 
@@ -17,5 +18,10 @@ struct WebStatusFacts {
 };
 
 std::string StatusJson(const WebStatusFacts& facts);
+
+// The facts read back from the STATUS line ("STATUS: output running, ArtDmx sent 1234,
+// failed 0; run: none; schedule: off; devices: NET:OK/; output: -"). Parts missing from the
+// line stay empty or 0; the whole line is kept in `line`.
+WebStatusFacts StatusFactsFromLine(std::string_view line);
 
 }  // namespace qzt

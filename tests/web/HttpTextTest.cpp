@@ -120,3 +120,48 @@ TEST(HttpText, ContentTypeByExtension) {
 
 }  // namespace
 }  // namespace qzt
+
+#include "web/StatusJson.h"
+
+namespace qzt {
+namespace {
+
+TEST(StatusJson, FactsOfTheStatusLine) {
+  struct Case {
+    const char* line;
+    const char* output;
+    std::uint64_t sent, failed;
+    const char* run;
+    const char* schedule;
+    const char* devices;
+    const char* flags;
+  };
+  const Case cases[] = {
+      {"STATUS: output running, ArtDmx sent 1234, failed 5; run: program 2 on internal clock at "
+       "00:00:12.3, paused; schedule: running, table 1; devices: NET:OK/ MIDI:-; output: TI_",
+       "running", 1234, 5, "program 2 on internal clock at 00:00:12.3, paused", "running, table 1",
+       "NET:OK/ MIDI:-", "TI_"},
+      {"STATUS: output held (HOLD), ArtDmx sent 7, failed 0; run: none; schedule: off; devices: -; output: -",
+       "held", 7, 0, "none", "off", "-", "-"},
+      {"STATUS: output stopped; run: none; schedule: ready, no table today; devices: A; B; output: x",
+       "stopped", 0, 0, "none", "ready, no table today", "A; B", "x"},
+      {"", "", 0, 0, "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const WebStatusFacts f = StatusFactsFromLine(c.line);
+    EXPECT_EQ(f.output, c.output) << c.line;
+    EXPECT_EQ(f.framesSent, c.sent) << c.line;
+    EXPECT_EQ(f.sendFailures, c.failed) << c.line;
+    EXPECT_EQ(f.run, c.run) << c.line;
+    EXPECT_EQ(f.schedule, c.schedule) << c.line;
+    EXPECT_EQ(f.devices, c.devices) << c.line;
+    EXPECT_EQ(f.outputFlags, c.flags) << c.line;
+    EXPECT_EQ(f.line, c.line);
+  }
+  const std::string json = StatusJson(StatusFactsFromLine(cases[1].line));
+  EXPECT_NE(json.find("\"output\":\"held\",\"outputRunning\":true,\"framesSent\":7,"), std::string::npos) << json;
+  EXPECT_NE(StatusJson(StatusFactsFromLine(cases[2].line)).find("\"outputRunning\":false"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qzt
