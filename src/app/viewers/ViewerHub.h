@@ -130,6 +130,8 @@ class ViewerHub final : public AppHost, public seam::ViewerInbox {
     bool withdrawn = false;
   };
 
+  // Under inboxMutex_: queues the event and wakes the main loop.
+  void Post(Event event);
   void Handle(Event& event);
   void AddViewer(std::shared_ptr<seam::ViewerLink> link);
   void RemoveViewer(const seam::ViewerLink* link);
@@ -140,6 +142,8 @@ class ViewerHub final : public AppHost, public seam::ViewerInbox {
   Viewer* FindId(std::uint16_t id);
   void SendFullFrame(Viewer& viewer);
   void SendChanges();
+  // Brings the shadow copy up to date, sending what changed to the viewers there are.
+  void UpdateViewers();
   void Broadcast(const seam::ServerMessage& message);
   void SendTo(Viewer& viewer, const seam::ServerMessage& message);
   void SendKeyboard(Viewer& viewer);
