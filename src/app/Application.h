@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/AppHost.h"
+#include "app/MainThreadQueue.h"
 #include "app/SntpClockAdjuster.h"
 #include "app/bundles/DeviceStack.h"
 #include "app/bundles/EngineStack.h"
@@ -67,6 +68,9 @@ class Application final : private RouterHooks, private MainMenuActions {
   void SetMtcSink(MtcQuarterFrameSink* sink) {
     if (devices_.remote) devices_.remote->SetMtcSink(sink);
   }
+  // Work other threads (the web server) hand to the main thread; runs at the next tick.
+  bool PostToMain(std::function<void()> step) { return mainQueue_.Post(std::move(step)); }
+  std::string StatusText() { return StatusLine(); }
 
  private:
   // RouterHooks
@@ -130,6 +134,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   ScreenStack screens_{front_.host};
   friend class AppParts;
 
+  MainThreadQueue mainQueue_;
   SntpClockAdjuster* sntp_ = nullptr;
   uint64_t soundErrorsShown_ = 0;  // the sound errors already put on the status line
   ArtnetSocketError reportedNetFailure_;  // the node's failure the log was last told of

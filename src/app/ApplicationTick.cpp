@@ -29,6 +29,7 @@ void SetRunnerStart(CueRunnerState& s, const RowRunParameters& p) {
 void Application::Tick() {
   if (!tickEnabled_ || ticking_) return;
   ticking_ = true;
+  mainQueue_.RunQueued();
 
   bool runCounting = engine_.engine->WithLock([&](Composition&) {
     const CueRunnerState& s = engine_.runner->State();
