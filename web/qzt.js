@@ -67,7 +67,8 @@
     switch (type) {
       case ToViewer.Hello: {
         m = { type, version: r.u16(), viewerId: r.u16(), columns: r.u8(), rows: r.u8() };
-        if (m.columns !== kGridColumns || m.rows !== kGridRows) throw new StreamError('grid size');
+        if (m.columns < 1 || m.columns > kGridColumns || m.rows < 1 || m.rows > kGridRows)
+          throw new StreamError('grid size out of range');
         break;
       }
       case ToViewer.Geometry: {
@@ -82,7 +83,7 @@
         const runs = [];
         for (let i = 0; i < count; ++i) {
           const run = { row: r.u8(), column: r.u8(), count: r.u8(), fg: r.u24(), bg: r.u24(), attr: r.u16() };
-          if (run.row >= kGridRows || run.column + run.count > kGridColumns)
+          if (run.count < 1 || run.row >= kGridRows || run.column + run.count > kGridColumns)
             throw new StreamError('run outside the grid');
           run.bytes = r.raw(run.count);
           runs.push(run);
@@ -102,7 +103,10 @@
       case ToViewer.Keyboard: m = { type, holderId: r.u16(), holderName: r.string(), youHoldIt: r.flag() }; break;
       case ToViewer.Flash: {
         m = { type, present: r.flag() };
-        if (m.present) Object.assign(m, { column: r.u8(), row: r.u8(), width: r.u8(), height: r.u8() });
+        if (m.present) {
+          Object.assign(m, { column: r.u8(), row: r.u8(), width: r.u8(), height: r.u8() });
+          if (m.column + m.width > kGridColumns || m.row + m.height > kGridRows) throw new StreamError('flash outside the grid');
+        }
         break;
       }
       case ToViewer.Dialog: m = decodeDialog(r, type); break;
@@ -111,6 +115,7 @@
       case ToViewer.Notice: m = { type, text: r.string() }; break;
       default: throw new StreamError('unknown message type ' + type);
     }
+    if (r.at !== r.bytes.length) throw new StreamError('bytes after the fields');
     return m;
   }
 
@@ -119,9 +124,11 @@
     switch (m.kind) {
       case DialogKind.MessageBox:
         Object.assign(m, { boxKind: r.u8(), caption: r.string(), line1: r.string(), line2: r.string() });
+        if (m.boxKind !== 0 && m.boxKind !== 4) throw new StreamError('message box kind out of range');
         break;
       case DialogKind.LineInput:
         Object.assign(m, { prompt: r.string(), column: r.u8(), row: r.u8(), maxLength: r.u8(), text: r.string(), mode: r.u32() });
+        if (m.column >= kGridColumns || m.row >= kGridRows) throw new StreamError('line input outside the grid');
         break;
       case DialogKind.TextQuery:
         Object.assign(m, { caption: r.string(), prompt: r.string(), text: r.string() });
@@ -226,9 +233,10 @@
 
   const isLeadByte = (c) => (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 
-  // Colours arrive as the screen's ColorValue holds them: 0x00BBGGRR, red in the low byte.
+  // Colours arrive as 0xRRGGBB (the stream turns the screen's 0x00BBGGRR around), so the
+  // three bytes on the wire, little-endian, are blue, green, red.
   function cssColour(v) {
-    const r = v & 0xFF, g = (v >> 8) & 0xFF, b = (v >> 16) & 0xFF;
+    const r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
     return 'rgb(' + r + ',' + g + ',' + b + ')';
   }
 
