@@ -1,0 +1,88 @@
+"""The web page in a phone-sized headless Chromium (390 x 844) against the real program with
+the demo show: the screen and the touch keys fit the window, a watch-only page sends nothing,
+and a show is started, watched on the Art-Net wire and stopped with the touch keys alone."""
+
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+import page_harness as h
+
+RUN_SCREEN_TITLE = '内部クロック実行'
+
+# Counts what the page hands its WebSocket from now on.
+COUNT_SENDS = """
+  if (!WebSocket.prototype.countedSend) {
+    WebSocket.prototype.countedSend = WebSocket.prototype.send;
+    WebSocket.prototype.send = function (data) { window.sentMessages.push(Array.from(new Uint8Array(data))); return this.countedSend(data); };
+  }
+  window.sentMessages = [];
+"""
+
+
+class PhonePage(h.PageTest):
+    window = (390, 844)
+    demo = True
+
+    def viewport(self):
+        return self.driver.execute_script('return [window.innerWidth, window.innerHeight]')
+
+    def test_1_the_screen_and_the_touch_keys_fit_a_phone(self):
+        self.driver.get(self.program.url())
+        self.log_in()
+        self.wait_connected()
+        self.wait_text('ヘルプ')
+        width, height = self.viewport()
+        canvas = self.driver.find_element(By.ID, 'screen').rect
+        self.assertLessEqual(canvas['x'] + canvas['width'], width)
+        self.assertGreater(canvas['width'], width * 0.8)
+        for key in ['F1', 'F12', 'Esc', 'Enter', 'Up']:
+            button = self.driver.find_element(By.CSS_SELECTOR, '#touch-bar button[data-key="%s"]' % key).rect
+            self.assertLessEqual(button['y'] + button['height'], height, key + ' is below the window')
+            self.assertLessEqual(button['x'] + button['width'], width, key + ' is beside the window')
+
+    def test_2_a_watch_only_page_sends_nothing(self):
+        self.driver.find_element(By.ID, 'watch-only').click()
+        WebDriverWait(self.driver, h.DEADLINE).until(
+            lambda d: 'watch-only' in d.find_element(By.TAG_NAME, 'body').get_attribute('class'))
+        self.wait_connected()
+        self.driver.execute_script(COUNT_SENDS)
+        ActionChains(self.driver).send_keys(Keys.F1, 'h', Keys.ENTER).perform()
+        self.driver.execute_script("document.querySelector('#touch-bar [data-key=F1]').click()")
+        screen = self.driver.find_element(By.ID, 'screen')
+        ActionChains(self.driver).move_to_element(screen).click().perform()
+        self.assertTrue(self.driver.find_element(By.ID, 'take-keyboard').get_attribute('disabled'))
+        self.assertEqual(self.driver.execute_script('return window.sentMessages'), [])
+        self.assertNotIn('シーンの編集', self.screen_text())
+
+        # Back to operating: the page asks for the keyboard and a touch key acts.
+        self.driver.find_element(By.ID, 'watch-only').click()
+        self.wait_connected()
+        take = self.driver.find_element(By.ID, 'take-keyboard')
+        if take.is_enabled():
+            take.click()
+        WebDriverWait(self.driver, h.DEADLINE).until(
+            lambda d: d.find_element(By.ID, 'holder').text == 'You hold the keyboard')
+        self.assertIn('ヘルプ', self.screen_text(), 'the watch-only keys acted')
+
+    def test_3_a_show_is_started_watched_and_stopped_with_the_touch_keys(self):
+        self.touch('F5')  # page 1: a cue program on the internal clock
+        self.wait_text(RUN_SCREEN_TITLE)
+        self.touch('F5')  # start
+        dialog = self.open_dialog() if self.driver.find_elements(By.CSS_SELECTOR, 'dialog[open]') else None
+        if dialog:
+            dialog.find_element(By.CSS_SELECTOR, 'button[value=ok], button[value=yes]').click()
+        self.wire.wait_levels('the demo show moving', lambda l: any(l))
+
+        self.touch('F12')  # stop: the page asks
+        dialog = self.open_dialog()
+        dialog.find_element(By.CSS_SELECTOR, 'button[value=yes]').click()
+        self.wait_no_dialog()
+        self.wait_text(RUN_SCREEN_TITLE, present=False)
+        self.wait_text('ヘルプ')
+
+
+if __name__ == '__main__':
+    h.main()
