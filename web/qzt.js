@@ -561,6 +561,9 @@
 
   function layout() {
     const area = $('screen-area');
+    // Measured with the canvas out of the way, so that the old size's scroll bar does not
+    // narrow the new one.
+    painter.canvas.style.width = painter.canvas.style.height = '1px';
     const width = area.clientWidth;
     // Leave the panels and the touch bar below the screen in view.
     const reserved = $('below-screen').offsetHeight + $('top-bar').offsetHeight + 8;
@@ -624,8 +627,7 @@
     helloSeen = false;
     setConnection('connecting');
     ws.onopen = () => {
-      const name = 'browser ' + (navigator.platform || '') + ' ' + (navigator.userAgentData?.platform || '');
-      ws.send(encode.hello(name.trim().replace(/\s+/g, ' '), !watchOnly));
+      ws.send(encode.hello(('browser ' + (navigator.platform || '')).trim(), !watchOnly));
     };
     ws.onmessage = (event) => {
       if (ws !== socket) return;
@@ -709,7 +711,13 @@
   }
 
   function onKeyDown(event) {
-    if (!$('login').hidden || openDialogs.size > 0) return;
+    if (!$('login').hidden) return;
+    if (openDialogs.size > 0) {
+      // Function keys stay away from the browser while a dialog asks (F3 has its own meaning
+      // in a line input, handled by the dialog).
+      if (/^F([1-9]|1[0-2])$/.test(event.key)) event.preventDefault();
+      return;
+    }
     const t = event.target;
     if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT')) return;
     const vk = virtualKeyOf(event);
@@ -766,13 +774,34 @@
     add('\u2193', () => sendKey(40, 0), { 'data-key': 'Down', 'aria-label': 'Down' });
     add('\u2192', () => sendKey(39, 0), { 'data-key': 'Right', 'aria-label': 'Right' });
     add('Enter', () => sendKey(13, 0), { 'data-key': 'Enter' });
+    // Typing on a phone: its own keyboard writes into a small field whose characters go on as
+    // keys one by one (digits, letters, space, '.', '-').
+    const typing = document.createElement('input');
+    Object.assign(typing, { id: 'typing', type: 'text', autocomplete: 'off', autocapitalize: 'off', spellcheck: false });
+    typing.setAttribute('aria-label', 'type keys');
+    typing.setAttribute('placeholder', '0-9 A-Z');
+    typing.addEventListener('input', () => {
+      for (const ch of typing.value) {
+        const vk = virtualKeyOf({ code: '', key: ch });
+        if (vk) sendKey(vk, 0);
+      }
+      typing.value = '';
+    });
+    typing.addEventListener('keydown', (e) => {
+      // Enter, Backspace and the like are keys of their own, not text.
+      if (e.key.length > 1) {
+        const vk = virtualKeyOf({ code: '', key: e.key });
+        if (vk) { e.preventDefault(); sendKey(vk, modifiersOf(e)); }
+      }
+    });
+    bar.appendChild(typing);
   }
 
   function updateControls() {
     document.body.classList.toggle('watch-only', watchOnly);
     document.body.classList.toggle('holds-keyboard', holdsKeyboard && !watchOnly);
     $('take-keyboard').disabled = watchOnly || holdsKeyboard;
-    for (const b of $('touch-bar').querySelectorAll('button')) b.disabled = watchOnly;
+    for (const b of $('touch-bar').querySelectorAll('button, input')) b.disabled = watchOnly;
   }
 
   // ---------------------------------------------------------------- dialogs
