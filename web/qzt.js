@@ -765,8 +765,8 @@
       bar.appendChild(b);
       return b;
     };
-    add('Shift', () => setLatch('shift', !latches.shift), { id: 'latch-shift', 'aria-pressed': 'false', class: 'latch' });
-    add('Ctrl', () => setLatch('ctrl', !latches.ctrl), { id: 'latch-ctrl', 'aria-pressed': 'false', class: 'latch' });
+    add('Shift', () => setLatch('shift', !latches.shift), { id: 'latch-shift', 'data-key': 'Shift', 'aria-pressed': 'false', class: 'latch' });
+    add('Ctrl', () => setLatch('ctrl', !latches.ctrl), { id: 'latch-ctrl', 'data-key': 'Ctrl', 'aria-pressed': 'false', class: 'latch' });
     for (let i = 1; i <= 12; ++i) add('F' + i, () => sendKey(111 + i, 0), { 'data-key': 'F' + i, class: 'fkey' });
     add('Esc', () => sendKey(27, 0), { 'data-key': 'Esc' });
     add('\u2190', () => sendKey(37, 0), { 'data-key': 'Left', 'aria-label': 'Left' });

@@ -160,12 +160,19 @@ class Program:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def start_browser(width, height):
+def start_browser(width, height, phone=False):
+    """A desktop window of that size, or a phone's screen (touch, three device pixels to
+    the CSS pixel): desktop windows are never narrower than 500 pixels."""
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
-    for arg in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                '--window-size=%d,%d' % (width, height), '--force-device-scale-factor=1'):
+    for arg in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'):
         options.add_argument(arg)
+    if phone:
+        options.add_experimental_option('mobileEmulation', {
+            'deviceMetrics': {'width': width, 'height': height, 'pixelRatio': 3.0, 'touch': True}})
+    else:
+        options.add_argument('--window-size=%d,%d' % (width, height))
+        options.add_argument('--force-device-scale-factor=1')
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
 
@@ -228,6 +235,7 @@ class PageTest(unittest.TestCase):
     names (test_1_..., test_2_...): each check goes on from the screen the previous one left."""
 
     window = (1280, 900)
+    phone = False
     demo = False
 
     @classmethod
@@ -237,7 +245,7 @@ class PageTest(unittest.TestCase):
         cls.wire = ArtnetWire()
         cls.program = Program(demo=cls.demo)
         try:
-            cls.driver = start_browser(*cls.window)
+            cls.driver = start_browser(*cls.window, phone=cls.phone)
         except Exception:
             cls.program.stop()
             cls.wire.close()
@@ -279,8 +287,9 @@ class PageTest(unittest.TestCase):
     def wait_no_dialog(self):
         WebDriverWait(self.driver, DEADLINE).until(lambda d: not d.find_elements(By.CSS_SELECTOR, 'dialog[open]'))
 
-    def log_in(self, password=PASSWORD):
+    def log_in(self, password=None):
         d = self.driver
+        password = PASSWORD if password is None else password
         field = WebDriverWait(d, DEADLINE).until(lambda d: d.find_element(By.ID, 'password'))
         WebDriverWait(d, DEADLINE).until(lambda d: field.is_displayed())
         field.clear()

@@ -24,6 +24,7 @@ COUNT_SENDS = """
 
 class PhonePage(h.PageTest):
     window = (390, 844)
+    phone = True
     demo = True
 
     def viewport(self):
@@ -67,22 +68,36 @@ class PhonePage(h.PageTest):
             lambda d: d.find_element(By.ID, 'holder').text == 'You hold the keyboard')
         self.assertIn('ヘルプ', self.screen_text(), 'the watch-only keys acted')
 
-    def test_3_a_show_is_started_watched_and_stopped_with_the_touch_keys(self):
+    def test_3_the_shift_latch_goes_with_the_next_key_only(self):
+        self.driver.execute_script(COUNT_SENDS)
+        self.touch('Shift')
+        self.assertEqual(self.driver.find_element(By.ID, 'latch-shift').get_attribute('aria-pressed'), 'true')
+        self.touch('Up')
+        self.touch('Up')
+        self.assertEqual(self.driver.find_element(By.ID, 'latch-shift').get_attribute('aria-pressed'), 'false')
+        key_up = [4, 0, 0, 0, 65, 38, 0]  # length 4: type, u16 key; then the modifiers
+        self.assertEqual(self.driver.execute_script('return window.sentMessages'), [key_up + [1], key_up + [0]])
+
+    def test_4_a_show_is_started_watched_and_stopped_with_the_touch_keys(self):
         self.touch('F5')  # page 1: a cue program on the internal clock
         self.wait_text(RUN_SCREEN_TITLE)
+        # The program number, typed with the phone's keyboard into the typing field.
+        self.driver.find_element(By.ID, 'typing').send_keys('1')
+        dialog = self.open_dialog()
+        field = dialog.find_element(By.CSS_SELECTOR, 'input')
+        self.assertEqual(field.get_attribute('value'), '1')
+        self.assertEqual(field.get_attribute('inputmode'), 'numeric')
+        dialog.find_element(By.CSS_SELECTOR, 'button[value=ok]').click()
+        self.wait_no_dialog()
         self.touch('F5')  # start
-        dialog = self.open_dialog() if self.driver.find_elements(By.CSS_SELECTOR, 'dialog[open]') else None
-        if dialog:
-            dialog.find_element(By.CSS_SELECTOR, 'button[value=ok], button[value=yes]').click()
-        self.wire.wait_levels('the demo show moving', lambda l: any(l))
+        self.wire.wait_levels('the demo show moving', lambda levels: any(levels))
 
-        self.touch('F12')  # stop: the page asks
+        self.touch('F12')  # stop: the page asks first
         dialog = self.open_dialog()
         dialog.find_element(By.CSS_SELECTOR, 'button[value=yes]').click()
         self.wait_no_dialog()
         self.wait_text(RUN_SCREEN_TITLE, present=False)
         self.wait_text('ヘルプ')
-
 
 if __name__ == '__main__':
     h.main()
