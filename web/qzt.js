@@ -662,12 +662,12 @@
   }
 
   // ---------------------------------------------------------------- login
+  // Whether this browser has a session: /status.json answers 401 (or 403) without one. A
+  // busy program's 503 still means the session is good. Unreachable: not known, so no.
   async function checkLogin() {
     try {
       const r = await fetch('/status.json', { credentials: 'same-origin', cache: 'no-store' });
-      if (!r.ok) return false;
-      await r.json();
-      return true;
+      return r.status !== 401 && r.status !== 403;
     } catch (e) {
       return false;
     }
@@ -694,8 +694,8 @@
     try {
       const r = await fetch('/login', { method: 'POST', body, credentials: 'same-origin' });
       $('password').value = '';
-      if (r.ok && (await checkLogin())) showScreen();
-      else showLogin('Wrong password');
+      if (r.ok) showScreen();
+      else showLogin(r.status === 403 || r.status === 401 ? 'Wrong password' : 'Login failed (' + r.status + ')');
     } catch (e) {
       showLogin('The program does not answer');
     }
