@@ -978,6 +978,13 @@
   }
 
   // For tests and the console: the decoder and encoder without a socket.
-  window.qzt = { decodeMessage, encode, virtualKeyOf, StreamError, grid: () => grid };
+  window.qzt = {
+    decodeMessage, encode, virtualKeyOf, StreamError, grid: () => grid,
+    // The centre of a cell in CSS pixels from the canvas's top left.
+    cellCentre: (column, row) => {
+      const dpr = window.devicePixelRatio || 1;
+      return [(painter.colX(column) + painter.colX(column + 1)) / 2 / dpr, (painter.rowY(row) + painter.rowY(row + 1)) / 2 / dpr];
+    },
+  };
   document.addEventListener('DOMContentLoaded', start);
 })();

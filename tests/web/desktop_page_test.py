@@ -134,8 +134,18 @@ class DesktopPage(h.PageTest):
         self.wait_no_dialog()
         self.wire.wait_levels('255, 127, 255 on channels 1-3', lambda l: list(l[:3]) == [255, 127, 255])
 
+    def click_cell(self, column, row):
+        canvas = self.driver.find_element(By.ID, 'screen')
+        x, y = self.driver.execute_script('return window.qzt.cellCentre(arguments[0], arguments[1])', column, row)
+        size = canvas.size
+        ActionChains(self.driver).move_to_element_with_offset(
+            canvas, int(x - size['width'] / 2), int(y - size['height'] / 2)).click().perform()
+
     def test_7_questions_are_answered_in_page_dialogs(self):
-        self.press(Keys.F12)  # the editor closes, the main menu is back
+        # A click on the key bar's F12 button (columns 81-86) closes the editor.
+        key_bar_row = self.driver.execute_script('return window.qzt.grid().keyBarRow')
+        self.assertGreater(key_bar_row, 0)
+        self.click_cell(83, key_bar_row)
         self.wait_text(SCENE_EDITOR_TITLE, present=False)
         self.wait_text('終了')
         self.press(Keys.F12)  # end the program? NO is preselected
