@@ -2,6 +2,7 @@
 // The window around the application core: the Qt shell, or the headless host that paints
 // nothing. The core calls it for everything a desktop does: status panels, caption,
 // questions, dialogs and repaints.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,10 @@ class AppHost : public ScreenServices, public StatusBar {
   // The system settings dialog, modal, working on `settings`; false when there is no desktop
   // to show it (nothing was changed then).
   virtual bool ShowSystemSettings(SystemSettings& settings) = 0;
+  // Runs the host's event loop nested (ticks, channels, viewers, signals) until `done` is
+  // true or the program must end; returns done(). A question asked of a remote viewer waits
+  // here for its answer. A host without a loop of its own returns at once.
+  virtual bool WaitUntil(const std::function<bool()>& done) { return done(); }
 };
 
 }  // namespace qzt

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/HeadlessLoop.h"
 #include "app/settings/SystemSettingsTexts.h"
+#include "app/viewers/ViewerHub.h"
+#include "app/viewers/ViewerSocketServer.h"
 #include "io/IpcChannel.h"
 
 namespace qzt {
@@ -82,6 +85,12 @@ void HeadlessHost::ClientSize(int& width, int& height) const {
   height = 64 * 24 + 2;
 }
 
+bool HeadlessHost::WaitUntil(const std::function<bool()>& done) {
+  while (!done() && step_ && step_()) {
+  }
+  return done();
+}
+
 void HeadlessHost::Report(std::string_view line) { out_.Line(line); }
 void HeadlessHost::ReportProblem(std::string_view line) { out_.Line(line, LogLevel::Warning); }
 
@@ -108,46 +117,39 @@ int RunHeadless(const AppOptions& options, const HeadlessShown& shown) {
   HeadlessLog log(STDOUT_FILENO, HeadlessLog::kDefaultCapacity, logOptions);
   HeadlessHost host(log);
   log.Line("headless: " + std::string(kProductName) + " in " + options.ProgramFolder);
-  Application app(options, host);
+  // The core talks to the host through the viewer hub, which shows attached viewers the
+  // same screen and puts the questions to the one holding the keyboard.
+  ViewerHub hub(host);
+  Application app(options, hub);
   app.FormCreate();
+  hub.Attach(app.Screen(), app.Router());
 
   IpcServer ipc;
   if (!ipc.Open(IpcSocketPath(options.ProgramFolder)))
     log.Line("command channel unavailable: " + ipc.LastError(), LogLevel::Warning);
+  ViewerSocketServer viewers(hub);
+  if (!viewers.Open(IpcSocketPath(options.ProgramFolder, kViewerSocketName)))
+    log.Line("viewer channel unavailable: " + viewers.LastError(), LogLevel::Warning);
+
+  HeadlessLoop loop(app, host);
+  loop.WatchSignals(signalFd);
+  loop.ServeCommands(&ipc);
+  loop.ServeViewers(&hub);
+  host.SetLoop([&] { return loop.Step(); });
 
   app.FormShow();
   if (shown) shown(app);
-  using Clock = std::chrono::steady_clock;
-  auto nextTick = Clock::now();
-  bool running = true;
-  while (running) {
-    auto now = Clock::now();
-    if (now >= nextTick) {
-      app.Tick();
-      nextTick = now + std::chrono::milliseconds(host.TickInterval());
-      if (host.CloseRequested()) {
-        // The program's own exit: the close question decides (headless answers NO).
-        host.ClearCloseRequest();
-        if (app.FormCloseQuery()) break;
-      }
-      continue;
+  while (loop.Step()) {
+    if (host.CloseRequested()) {
+      // The program's own exit: the close question decides (headless answers NO).
+      host.ClearCloseRequest();
+      if (app.FormCloseQuery()) break;
     }
-    int waitMs = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count()) + 1;
-    pollfd fds[2] = {{signalFd, POLLIN, 0}, {ipc.Fd(), POLLIN, 0}};
-    int n = poll(fds, ipc.IsOpen() ? 2 : 1, waitMs);
-    if (n <= 0) continue;
-    if (fds[0].revents & POLLIN) {
-      signalfd_siginfo info{};
-      if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-        log.Line("signal " + std::to_string(info.ssi_signo) + ": closing");
-      running = false;
-    }
-    if (ipc.IsOpen() && (fds[1].revents & POLLIN))
-      ipc.Serve([&](std::string_view text) { return app.HandleCommand(text); });
   }
+  host.SetLoop(nullptr);
   // A session end closes without questions.
   app.FormClose();
+  viewers.Close();
   ipc.Close();
   close(signalFd);
   log.Finish(std::chrono::seconds(5));

@@ -73,6 +73,10 @@ class HeadlessHost final : public AppHost {
   void Report(std::string_view line) override;
   void ReportProblem(std::string_view line) override;
   bool ShowSystemSettings(SystemSettings& settings) override;
+  // Runs `step` (one pass of the headless loop; false once the program must end) until
+  // `done`. Without a loop set it returns at once.
+  bool WaitUntil(const std::function<bool()>& done) override;
+  void SetLoop(std::function<bool()> step) { step_ = std::move(step); }
 
   int TickInterval() const { return tickInterval_; }
   bool CloseRequested() const { return closeRequested_; }
@@ -86,6 +90,7 @@ class HeadlessHost final : public AppHost {
   std::string caption_;
   int tickInterval_ = 60;
   bool closeRequested_ = false;
+  std::function<bool()> step_;
 };
 
 // Called once on the loop's thread when the program is shown, before the loop starts: how a

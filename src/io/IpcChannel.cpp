@@ -74,13 +74,48 @@ std::string DurationText(std::chrono::milliseconds d) {
                                : std::to_string(d.count()) + " ms";
 }
 
-bool SameUser(int fd) {
+}  // namespace
+
+bool PeerCredentials(int fd, unsigned& uid, int& pid) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  uid = cred.uid;
+  pid = cred.pid;
+  return true;
 }
 
-}  // namespace
+bool PeerIsSameUser(int fd) {
+  unsigned uid = 0;
+  int pid = 0;
+  return PeerCredentials(fd, uid, pid) && uid == ::getuid();
+}
+
+int ListenOwnerOnly(const std::string& socketPath, std::string& error) {
+  sockaddr_un addr;
+  if (!MakeAddress(socketPath, addr)) {
+    error = "socket path too long: " + socketPath;
+    return -1;
+  }
+  if (ParentFolder(socketPath) == PrivateFolder() && !MakePrivateFolder(PrivateFolder(), error))
+    return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::lstat(socketPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(socketPath.c_str());
+  mode_t old = ::umask(0177);
+  int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::umask(old);
+  if (rc != 0 || ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(fd, kListenQueue) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 std::string IpcSocketPath(const std::string& programFolder, std::string_view fileName) {
   std::string path = programFolder + std::string(fileName);
@@ -98,30 +133,8 @@ IpcServer::~IpcServer() { Close(); }
 
 bool IpcServer::Open(const std::string& socketPath) {
   Close();
-  sockaddr_un addr;
-  if (!MakeAddress(socketPath, addr)) {
-    error_ = "socket path too long: " + socketPath;
-    return false;
-  }
-  if (ParentFolder(socketPath) == PrivateFolder() &&
-      !MakePrivateFolder(PrivateFolder(), error_))
-    return false;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    error_ = std::strerror(errno);
-    return false;
-  }
-  // Only the single running instance gets here, so a socket file still present is stale.
-  struct stat st {};
-  if (::lstat(socketPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(socketPath.c_str());
-  mode_t old = ::umask(0177);
-  int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::umask(old);
-  if (rc != 0 || ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(fd, kListenQueue) != 0) {
-    error_ = std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
+  const int fd = ListenOwnerOnly(socketPath, error_);
+  if (fd < 0) return false;
   listenFd_ = fd;
   path_ = socketPath;
   pollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -167,7 +180,7 @@ void IpcServer::AcceptWaiting() {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;  // EAGAIN: nobody else waiting
     }
-    if (!SameUser(fd)) {
+    if (!PeerIsSameUser(fd)) {
       Connection refused{fd, {}, {}};
       Finish(refused, {false, "refused: the channel takes commands from its own user only"});
       continue;

@@ -20,6 +20,17 @@ namespace qzt {
 // Other channels of the same folder take their own file name.
 std::string IpcSocketPath(const std::string& programFolder, std::string_view fileName = "QZT.SOCK");
 
+// A listening, non-blocking UNIX socket at `socketPath` for this user alone: mode 0600, a
+// stale socket file (left by a crashed run; only the single running instance gets here)
+// replaced, the private folder made and checked when the path lies there. The descriptor, or
+// -1 with `error` set. Every channel of the program opens its socket this way.
+int ListenOwnerOnly(const std::string& socketPath, std::string& error);
+// The user and process at the other end of a connected UNIX socket; false when unknown.
+bool PeerCredentials(int fd, unsigned& uid, int& pid);
+// The other end runs as this user. Checked on every connection, so that loosened file
+// permissions never let another user in.
+bool PeerIsSameUser(int fd);
+
 // What the program answers one text.
 struct IpcAnswer {
   bool Taken = false;

@@ -4,6 +4,8 @@
 #include <QSocketNotifier>
 #include <iostream>
 
+#include "app/viewers/ViewerHub.h"
+#include "app/viewers/ViewerSocketServer.h"
 #include "io/IpcChannel.h"
 #include "shell/QtHost.h"
 #include "shell/QtTranslations.h"
@@ -33,9 +35,14 @@ int RunDesktop(const AppOptions& options, int& argc, char** argv) {
     }
   });
   host.ShowSplash();
-  Application app(options, host);
+  // The core reaches the window through the viewer hub, which shows attached viewers the
+  // same screen; the window and the viewers take turns at the keyboard.
+  ViewerHub hub(host);
+  Application app(options, hub);
   host.Attach(app);
   app.FormCreate();
+  hub.Attach(app.Screen(), app.Router());
+  host.Form().SetDesktopInputHook([&] { hub.DesktopInput(); });
   host.Form().ScreenCreated();
   if (host.Form().SessionEnding()) {
     host.CloseSplash();
@@ -53,11 +60,18 @@ int RunDesktop(const AppOptions& options, int& argc, char** argv) {
         if (host.Form().Closed()) return IpcAnswer{false, "not taken: the program is closing"};
         return app.HandleCommand(text);
       });
-      host.PaintCells();
+      hub.PaintCells();
     });
   } else {
     host.Report("command channel unavailable: " + ipc.LastError());
   }
+
+  QSocketNotifier inboxNotifier(hub.InboxFd(), QSocketNotifier::Read);
+  QObject::connect(&inboxNotifier, &QSocketNotifier::activated, &host.Form(),
+                   [&] { hub.ServeInbox(); });
+  ViewerSocketServer viewers(hub);
+  if (!viewers.Open(IpcSocketPath(options.ProgramFolder, kViewerSocketName)))
+    host.Report("viewer channel unavailable: " + viewers.LastError());
 
   app.FormShow();
   const int rc = qapp.exec();
@@ -65,6 +79,7 @@ int RunDesktop(const AppOptions& options, int& argc, char** argv) {
   if (!host.Form().Closed()) app.FormClose();
   ipcNotifier.reset();
   ipc.Close();
+  viewers.Close();
   return rc;
 }
 

@@ -193,6 +193,7 @@ void MainForm::resizeEvent(QResizeEvent*) { ApplySize(); }
 
 void MainForm::keyPressEvent(QKeyEvent* event) {
   if (!ready_ || closed_) return;
+  if (desktopInput_) desktopInput_();
   inputFromMouse_ = false;
   if (input_->Active()) {
     input_->Refocus();
@@ -213,6 +214,7 @@ void MainForm::keyReleaseEvent(QKeyEvent* event) {
 
 void MainForm::MouseDown(QMouseEvent* event, bool doubleClick) {
   if (!ready_ || closed_) return;
+  if (desktopInput_) desktopInput_();
   inputFromMouse_ = true;
   const QPoint p = event->position().toPoint();
   if (input_->Active()) {

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ class MainForm : public QWidget {
 
   // The core this form belongs to; before its FormCreate.
   void Attach(Application& app);
+  // Called on every key and click typed at this window: the desktop takes the keyboard
+  // back from a remote viewer.
+  void SetDesktopInputHook(std::function<void()> hook) { desktopInput_ = std::move(hook); }
   // The core's FormCreate made the character screen: fonts, pictures and the line input.
   void ScreenCreated();
   bool Ready() const { return ready_; }
@@ -92,6 +96,7 @@ class MainForm : public QWidget {
   bool sessionEnd_ = false;
   bool closed_ = false;
   bool inputFromMouse_ = false;
+  std::function<void()> desktopInput_;
 };
 
 }  // namespace qzt::shell

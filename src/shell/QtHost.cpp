@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -199,6 +200,12 @@ GradationToolState QtHost::PollGradationTool() {
 void QtHost::HideColorTools() {
   if (palette_) palette_->HideQuietly();
   if (gradation_) gradation_->HideQuietly();
+}
+
+bool QtHost::WaitUntil(const std::function<bool()>& done) {
+  while (!done() && !form_.SessionEnding() && !form_.Closed())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return done();
 }
 
 bool QtHost::ShowSystemSettings(SystemSettings& settings) {

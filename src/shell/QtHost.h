@@ -62,6 +62,8 @@ class QtHost final : public AppHost {
   void RequestClose() override { form_.RequestClose(); }
   void Report(std::string_view line) override;
   bool ShowSystemSettings(SystemSettings& settings) override;
+  // Runs Qt's events (ticks, channels, viewers) until `done` or the session ends.
+  bool WaitUntil(const std::function<bool()>& done) override;
 
  private:
   std::optional<std::string> ChooseFile(const FileDialogRequest& request, bool save);

@@ -1,0 +1,298 @@
+// The program's viewer seam end to end: a headless program in the test, its viewer socket,
+// and viewers that connect to it as the terminal client and the web page do.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <sstream>
+
+#include "ChildExit.h"
+#include "SeamViewer.h"
+#include "SerialPortsOff.h"
+#include "TempFolder.h"
+#include "app/Application.h"
+#include "app/HeadlessHost.h"
+#include "app/HeadlessLoop.h"
+#include "app/viewers/ViewerHub.h"
+#include "app/viewers/ViewerSocketServer.h"
+#include "io/IpcChannel.h"
+#include "ui/VirtualKeys.h"
+#include "util/ShiftJis.h"
+
+namespace qzt {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ViewerProgramTest : public ::testing::Test {
+ protected:
+  void Start(ViewerSocketOptions socketOptions = {}) {
+    KeepOffRealSerialPorts(dir_.path());
+    AppOptions options;
+    options.ProgramFolder = dir_.path();
+    options.InitIfMissing = true;
+    options.StartArtnet = false;
+    options.DryRunClock = true;
+    hub_ = std::make_unique<ViewerHub>(host_);
+    app_ = std::make_unique<Application>(options, *hub_);
+    app_->FormCreate();
+    hub_->Attach(app_->Screen(), app_->Router());
+    server_ = std::make_unique<ViewerSocketServer>(*hub_, socketOptions);
+    ASSERT_TRUE(server_->Open(path_)) << server_->LastError();
+    loop_ = std::make_unique<HeadlessLoop>(*app_, host_);
+    loop_->ServeViewers(hub_.get());
+    host_.SetLoop([this] { return loop_->Step(); });
+    app_->FormShow();
+  }
+
+  void TearDown() override {
+    host_.SetLoop(nullptr);
+    if (app_) app_->FormClose();
+    if (server_) server_->Close();
+  }
+
+  // Runs the program's loop, as RunHeadless does (the close question included), until
+  // `done` holds; false when it did not within a generous deadline.
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      loop_->Step();
+      if (host_.CloseRequested()) {
+        host_.ClearCloseRequest();
+        closeAllowed_ = app_->FormCloseQuery();
+        ++closeQueries_;
+      }
+    }
+    return true;
+  }
+
+  // The viewer holds a full, current picture of the screen.
+  bool SeesTheScreen(SeamViewer& viewer) { return viewer.Matches(app_->Screen()); }
+
+  TempFolder dir_;
+  std::string path_ = IpcSocketPath(dir_.path(), kViewerSocketName);
+  std::ostringstream out_;
+  HeadlessHost host_{out_};
+  std::unique_ptr<ViewerHub> hub_;
+  std::unique_ptr<Application> app_;
+  std::unique_ptr<ViewerSocketServer> server_;
+  std::unique_ptr<HeadlessLoop> loop_;
+  std::optional<bool> closeAllowed_;
+  int closeQueries_ = 0;
+};
+
+TEST_F(ViewerProgramTest, AViewerGetsTheWholeScreenAtOnceAndThenItsChanges) {
+  Start();
+  SeamViewer viewer(path_, "alice@booth pts/3", true);
+  ASSERT_TRUE(viewer.Connected());
+  ASSERT_TRUE(RunUntil([&] { return viewer.Last<seam::Keyboard>() && SeesTheScreen(viewer); }));
+  const auto messages = viewer.Messages();
+  ASSERT_FALSE(messages.empty());
+  const auto& hello = std::get<seam::Hello>(messages.front());
+  EXPECT_EQ(hello.protocolVersion, 1);
+  EXPECT_NE(hello.viewerId, 0);
+  EXPECT_EQ(*viewer.Last<seam::Geometry>(), (seam::Geometry{128, 64, 62, 20}));
+  EXPECT_NE(viewer.Last<seam::Caption>()->text.find("Morvath/QZT"), std::string::npos);
+  EXPECT_GE(viewer.All<seam::Status>().size(), 3u);
+  const seam::Keyboard keyboard = *viewer.Last<seam::Keyboard>();
+  EXPECT_EQ(keyboard.holderViewerId, hello.viewerId);
+  EXPECT_EQ(keyboard.holderName, "alice@booth pts/3");
+  EXPECT_TRUE(keyboard.youHoldIt);
+
+  // A key from the holder acts, and only the changed cells come back.
+  const std::size_t cellsBefore = viewer.All<seam::Cells>().size();
+  const std::string keyBar = app_->Screen().Text(0, 62, 100);
+  viewer.Key(vk::F9);
+  ASSERT_TRUE(RunUntil([&] {
+    return app_->Screen().Text(0, 62, 100) != keyBar && SeesTheScreen(viewer);
+  }));
+  const auto cells = viewer.All<seam::Cells>();
+  ASSERT_GT(cells.size(), cellsBefore);
+  std::size_t changed = 0;
+  for (std::size_t i = cellsBefore; i < cells.size(); ++i)
+    for (const auto& run : cells[i].runs) changed += run.bytes.size();
+  EXPECT_LT(changed, 128u * 64 / 2) << "a page turn sends what changed, not the whole grid";
+  EXPECT_TRUE(viewer.Error().empty()) << viewer.Error();
+}
+
+TEST_F(ViewerProgramTest, TwoViewersSeeTheSameScreenAndOnlyTheKeyboardHolderTypes) {
+  Start();
+  SeamViewer alice(path_, "alice", true);
+  SeamViewer bob(path_, "bob", false);
+  ASSERT_TRUE(RunUntil([&] {
+    auto a = alice.Last<seam::Keyboard>(), b = bob.Last<seam::Keyboard>();
+    return a && a->youHoldIt && b && b->holderName == "alice";
+  }));
+  EXPECT_FALSE(bob.Last<seam::Keyboard>()->youHoldIt);
+
+  // Bob's key is dropped, and he is told once who has the keyboard.
+  const std::string page1 = app_->Screen().Text(0, 62, 100);
+  bob.Key(vk::F9);
+  bob.Key(vk::F9);
+  ASSERT_TRUE(RunUntil([&] { return !bob.All<seam::Notice>().empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return SeesTheScreen(alice) && SeesTheScreen(bob); }));
+  EXPECT_EQ(app_->Screen().Text(0, 62, 100), page1);
+  EXPECT_EQ(bob.All<seam::Notice>().size(), 1u);
+  EXPECT_NE(bob.All<seam::Notice>()[0].text.find("alice"), std::string::npos);
+
+  // Alice's key acts; both see it.
+  alice.Key(vk::F9);
+  ASSERT_TRUE(RunUntil([&] {
+    return app_->Screen().Text(0, 62, 100) != page1 && SeesTheScreen(alice) && SeesTheScreen(bob);
+  }));
+  const std::string page2 = app_->Screen().Text(0, 62, 100);
+
+  // Bob takes the keyboard: both keyboard lines name him, and now his keys act.
+  bob.Send(seam::TakeKeyboard{});
+  ASSERT_TRUE(RunUntil([&] {
+    auto a = alice.Last<seam::Keyboard>(), b = bob.Last<seam::Keyboard>();
+    return a && a->holderName == "bob" && !a->youHoldIt && b && b->youHoldIt;
+  }));
+  EXPECT_EQ(hub_->KeyboardHolder(), bob.Last<seam::Keyboard>()->holderViewerId);
+  bob.Key(vk::Escape);  // page 2 back to page 1
+  ASSERT_TRUE(RunUntil([&] {
+    return app_->Screen().Text(0, 62, 100) != page2 && SeesTheScreen(alice) && SeesTheScreen(bob);
+  }));
+}
+
+struct QuestionCase {
+  const char* name;
+  std::optional<std::uint8_t> answer;  // nothing: the holder vanishes while it waits
+  bool closeAllowed;
+};
+
+class ViewerQuestion : public ViewerProgramTest,
+                       public ::testing::WithParamInterface<QuestionCase> {};
+
+// F12 on the main menu asks whether to end the program: the question goes to the viewer
+// holding the keyboard and its answer decides; a holder that vanishes leaves the default NO.
+TEST_P(ViewerQuestion, TheCloseQuestionIsAnsweredByTheKeyboardHolder) {
+  Start();
+  SeamViewer holder(path_, "alice", true);
+  SeamViewer watcher(path_, "bob", false);
+  const QuestionCase& c = GetParam();
+  holder.OnDialog([&](const seam::Dialog& d) -> std::optional<seam::DialogAnswer> {
+    if (!c.answer) return std::nullopt;
+    return seam::DialogAnswer{d.dialogId, *c.answer, 0, ""};
+  });
+  ASSERT_TRUE(RunUntil([&] {
+    auto k = holder.Last<seam::Keyboard>();
+    return k && k->youHoldIt && watcher.Last<seam::Keyboard>();
+  }));
+  holder.Key(vk::F12);
+  ASSERT_TRUE(RunUntil([&] { return closeAllowed_.has_value(); }));
+  EXPECT_EQ(*closeAllowed_, c.closeAllowed);
+
+  const auto dialogs = holder.All<seam::Dialog>();
+  ASSERT_EQ(dialogs.size(), 1u);
+  const auto& box = std::get<seam::MessageBoxDialog>(dialogs[0].body);
+  EXPECT_EQ(box.messageBoxKind, 4);
+  EXPECT_NE(box.line1.find("終了しますか"), std::string::npos) << box.line1;
+  EXPECT_TRUE(watcher.All<seam::Dialog>().empty()) << "only the holder is asked";
+  if (c.answer) {
+    ASSERT_TRUE(RunUntil([&] { return !holder.All<seam::DialogClosed>().empty(); }));
+    EXPECT_EQ(holder.All<seam::DialogClosed>()[0].dialogId, dialogs[0].dialogId);
+  } else {
+    // The keyboard went back to the desktop, and the watcher is told so.
+    ASSERT_TRUE(RunUntil([&] { return watcher.Last<seam::Keyboard>()->holderViewerId == 0; }));
+    EXPECT_EQ(hub_->ViewerCount(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ViewerQuestion,
+    ::testing::Values(QuestionCase{"Yes", seam::result::Ok, true},
+                      QuestionCase{"No", seam::result::Cancel, false},
+                      QuestionCase{"HolderVanishes", std::nullopt, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewerProgramTest, AViewerOfAnotherUserIsRefusedEvenWithTheSocketOpenToAll) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  Start();
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(path_.c_str(), 0666), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    const int fd = ConnectUnix(path_);
+    if (fd < 0) ::_exit(2);  // not even connected: the test proves nothing
+    WriteAll(fd, seam::Encode(seam::ViewerMessage{seam::ViewerHello{1, "mallory", true}}));
+    char byte;
+    // The server closes without a word: no Hello, no cell (a reset, as it left the
+    // viewer's own Hello unread).
+    const ssize_t n = ::read(fd, &byte, 1);
+    ::_exit(n == 0 || (n < 0 && errno == ECONNRESET) ? 0 : 1);
+  }
+  EXPECT_EQ(WaitForExitOrKill(pid, 10s), 0);
+  EXPECT_EQ(server_->RefusedPeers(), 1u);
+  ASSERT_TRUE(RunUntil([] { return true; }));
+  EXPECT_EQ(hub_->ViewerCount(), 0);
+}
+
+TEST_F(ViewerProgramTest, AViewerKilledMidStreamLeavesTheOthersServed) {
+  Start();
+  SeamViewer alice(path_, "alice", true);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // A viewer process that reads everything until it is killed.
+    const int fd = ConnectUnix(path_);
+    WriteAll(fd, seam::Encode(seam::ViewerMessage{seam::ViewerHello{1, "doomed", false}}));
+    char buffer[4096];
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::_exit(0);
+  }
+  ASSERT_TRUE(RunUntil([&] { return hub_->ViewerCount() == 2 && SeesTheScreen(alice); }));
+  // Keys keep the stream going while the other process dies in the middle of it.
+  alice.Key(vk::F9);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  EXPECT_EQ(WaitForExitOrKill(pid, 10s), -1);
+  ASSERT_TRUE(RunUntil([&] { return hub_->ViewerCount() == 1; }));
+  const std::string before = app_->Screen().Text(0, 62, 100);
+  alice.Key(vk::Escape);
+  ASSERT_TRUE(RunUntil([&] {
+    return app_->Screen().Text(0, 62, 100) != before && SeesTheScreen(alice);
+  }));
+  EXPECT_FALSE(alice.Ended());
+}
+
+TEST_F(ViewerProgramTest, AViewerThatNeverReadsIsDroppedWhileTheOthersGoOn) {
+  ViewerSocketOptions small;
+  small.maxQueuedBytes = 16 * 1024;
+  small.socketSendBuffer = 4096;
+  Start(small);
+  SeamViewer alice(path_, "alice", true);
+  const int slow = ConnectUnix(path_);
+  ASSERT_GE(slow, 0);
+  WriteAll(slow, seam::Encode(seam::ViewerMessage{seam::ViewerHello{1, "asleep", false}}));
+  ASSERT_TRUE(RunUntil([&] { return hub_->ViewerCount() == 2 && SeesTheScreen(alice); }));
+
+  // Alice turns the main menu's pages back and forth: every turn is a screenful of changes.
+  int turns = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    if (hub_->ViewerCount() == 1) return true;
+    if (SeesTheScreen(alice) && turns < 400) alice.Key(++turns % 2 ? vk::F9 : vk::Escape);
+    return false;
+  })) << turns << " page turns";
+  EXPECT_FALSE(alice.Ended());
+  alice.Key(turns % 2 ? vk::Escape : vk::F9);
+  const std::string before = app_->Screen().Text(0, 62, 100);
+  ASSERT_TRUE(RunUntil([&] {
+    return app_->Screen().Text(0, 62, 100) != before && SeesTheScreen(alice);
+  }));
+  // The dropped viewer finds its connection closed once it reads what was sent before.
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(slow, buffer, sizeof buffer)) > 0) {
+  }
+  EXPECT_EQ(n, 0);
+  ::close(slow);
+}
+
+}  // namespace
+}  // namespace qzt
