@@ -52,9 +52,15 @@ class DesktopPage(h.PageTest):
         self.assertEqual(self.driver.find_element(By.ID, 'holder').text, 'You hold the keyboard')
 
     def test_2_the_screenshot_shows_the_screens_colours(self):
+        # Scaled to the window: the screen takes its whole width, or the whole height that the
+        # panels and the touch keys below it leave.
+        fill = self.driver.execute_script('''
+            const c = document.getElementById('screen').getBoundingClientRect();
+            const below = document.getElementById('below-screen').getBoundingClientRect();
+            return [c.width / window.innerWidth, below.bottom / window.innerHeight];''')
+        self.assertTrue(fill[0] > 0.98 or fill[1] > 0.98, fill)
         canvas = self.driver.find_element(By.ID, 'screen')
         width, height, rows = h.png_pixels(canvas.screenshot_as_png)
-        self.assertGreater(width, 600)
         counts = {}
         for row in rows[::2]:
             for pixel in row[::2]:
