@@ -1,6 +1,7 @@
-"""The web page in a phone-sized headless Chromium (390 x 844) against the real program with
-the demo show: the screen and the touch keys fit the window, a watch-only page sends nothing,
-and a show is started, watched on the Art-Net wire and stopped with the touch keys alone."""
+"""The web page on a phone's screen (390 x 844) in headless Chromium against the real program
+with the demo show, which starts its cue program by itself: the screen and the touch keys fit
+the window, a watch-only page sends nothing, and the show is watched, stopped, started again
+and stopped with the touch keys and the typing field alone, its levels read on the wire."""
 
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -11,6 +12,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 import page_harness as h
 
 RUN_SCREEN_TITLE = '内部クロック実行'
+TIME_TABLE_TITLE = '年間タイマーによる実行'
+MAIN_MENU_KEYS = 'ﾄﾘｶﾞｰ'
 
 # Counts what the page hands its WebSocket from now on.
 COUNT_SENDS = """
@@ -34,7 +37,7 @@ class PhonePage(h.PageTest):
         self.driver.get(self.program.url())
         self.log_in()
         self.wait_connected()
-        self.wait_text('ヘルプ')
+        self.wait_text(RUN_SCREEN_TITLE)  # the demo's auto start has run: keys cannot cancel it
         width, height = self.viewport()
         canvas = self.driver.find_element(By.ID, 'screen').rect
         self.assertLessEqual(canvas['x'] + canvas['width'], width)
@@ -56,7 +59,7 @@ class PhonePage(h.PageTest):
         ActionChains(self.driver).move_to_element(screen).click().perform()
         self.assertTrue(self.driver.find_element(By.ID, 'take-keyboard').get_attribute('disabled'))
         self.assertEqual(self.driver.execute_script('return window.sentMessages'), [])
-        self.assertNotIn('シーンの編集', self.screen_text())
+        self.assertIn('モード:繰返し', self.screen_text(), 'F1 (once) reached the run screen')
 
         # Back to operating: the page asks for the keyboard and a touch key acts.
         self.driver.find_element(By.ID, 'watch-only').click()
@@ -66,7 +69,7 @@ class PhonePage(h.PageTest):
             take.click()
         WebDriverWait(self.driver, h.DEADLINE).until(
             lambda d: d.find_element(By.ID, 'holder').text == 'You hold the keyboard')
-        self.assertIn('ヘルプ', self.screen_text(), 'the watch-only keys acted')
+        self.assertIn('モード:繰返し', self.screen_text(), 'the watch-only keys acted')
 
     def test_3_the_shift_latch_goes_with_the_next_key_only(self):
         self.driver.execute_script(COUNT_SENDS)
@@ -78,7 +81,23 @@ class PhonePage(h.PageTest):
         key_up = [4, 0, 0, 0, 65, 38, 0]  # length 4: type, u16 key; then the modifiers
         self.assertEqual(self.driver.execute_script('return window.sentMessages'), [key_up + [1], key_up + [0]])
 
-    def test_4_a_show_is_started_watched_and_stopped_with_the_touch_keys(self):
+    def stop_the_show(self, *screens):
+        """F12 on each run screen in turn, answering its question YES."""
+        for title in screens:
+            self.wait_text(title)
+            self.touch('F12')
+            dialog = self.open_dialog()
+            self.assertIn('停止していいですか', dialog.text)
+            dialog.find_element(By.CSS_SELECTOR, 'button[value=yes]').click()
+            self.wait_no_dialog()
+            self.wait_text(title, present=False)
+        self.wait_text(MAIN_MENU_KEYS)
+
+    def test_4_a_show_is_watched_stopped_started_and_stopped_again(self):
+        self.wire.wait_levels('the demo show moving', lambda levels: any(levels))
+        # The cue program, then the time-table run screen the auto start opened.
+        self.stop_the_show(RUN_SCREEN_TITLE, TIME_TABLE_TITLE)
+
         self.touch('F5')  # page 1: a cue program on the internal clock
         self.wait_text(RUN_SCREEN_TITLE)
         # The program number, typed with the phone's keyboard into the typing field.
@@ -90,14 +109,9 @@ class PhonePage(h.PageTest):
         dialog.find_element(By.CSS_SELECTOR, 'button[value=ok]').click()
         self.wait_no_dialog()
         self.touch('F5')  # start
-        self.wire.wait_levels('the demo show moving', lambda levels: any(levels))
-
-        self.touch('F12')  # stop: the page asks first
-        dialog = self.open_dialog()
-        dialog.find_element(By.CSS_SELECTOR, 'button[value=yes]').click()
-        self.wait_no_dialog()
-        self.wait_text(RUN_SCREEN_TITLE, present=False)
-        self.wait_text('ヘルプ')
+        self.wait_text('Run ')
+        self.wire.wait_levels('the demo show moving again', lambda levels: any(levels))
+        self.stop_the_show(RUN_SCREEN_TITLE)
 
 if __name__ == '__main__':
     h.main()
