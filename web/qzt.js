@@ -857,7 +857,9 @@
           // Integer, real and time fields get the phone's number pad.
           if (!(m.mode & 0x200)) input.inputMode = (m.mode & 0xF000) || (m.mode & 0x100) ? 'decimal' : 'numeric';
         }
-        form.append(element('label', {}, [element('span', { textContent: m.prompt || '' }), input]));
+        // Without a prompt, the screen's text left of the field says what it asks for.
+        const hint = m.prompt || (m.kind === DialogKind.LineInput ? rowTextBefore(m.row, m.column) : '');
+        form.append(element('label', {}, [element('span', { textContent: hint }), input]));
         const ok = () => answer(m.id, 1, 0, input.value);
         input.addEventListener('keydown', (e) => {
           if (e.key === 'Enter') { e.preventDefault(); ok(); }
@@ -907,6 +909,17 @@
     openDialogs.set(m.id, dlg);
     dlg.showModal();
     if (focus) focus.focus();
+  }
+
+  function rowTextBefore(row, column) {
+    const text = grid.textOfRow(row);
+    let width = 0, end = 0;  // the characters of the cells before `column`
+    for (const ch of text) {
+      width += ch.charCodeAt(0) >= 0x2E80 && !(ch >= '\uFF61' && ch <= '\uFF9F') ? 2 : 1;
+      if (width > column) break;
+      end += ch.length;
+    }
+    return text.slice(0, end).trim().split(/\s{2,}/).pop() || '';
   }
 
   function closeDialog(id) {
