@@ -1,7 +1,8 @@
 """The web page in a desktop-sized headless Chromium against the real program: log in, read
 the main menu's key bar, open the scene editor with F1, type levels and read them on the
-Art-Net wire, answer questions in page dialogs, and see the screen's colours in a screenshot.
-The page's stream decoder and key mapping are checked in the same browser."""
+Art-Net wire, click a key bar button, hand the keyboard between two pages, answer questions in
+page dialogs, and see the screen's colours in a screenshot. The page's stream decoder and key
+mapping are checked in the same browser."""
 
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -147,7 +148,33 @@ class DesktopPage(h.PageTest):
         ActionChains(self.driver).move_to_element_with_offset(
             canvas, int(x - size['width'] / 2), int(y - size['height'] / 2)).click().perform()
 
-    def test_7_questions_are_answered_in_page_dialogs(self):
+    def holder(self):
+        return self.driver.find_element(By.ID, 'holder').text
+
+    def test_7_a_second_page_takes_the_keyboard(self):
+        first = self.driver.current_window_handle
+        self.driver.switch_to.new_window('tab')
+        self.driver.get(self.program.url())  # the session goes on: no login
+        self.wait_connected()
+        self.driver.find_element(By.ID, 'take-keyboard').click()
+        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: self.holder() == 'You hold the keyboard')
+
+        self.driver.switch_to.window(first)
+        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: self.holder().startswith('Keyboard: browser'))
+        self.assertTrue(self.driver.find_element(By.ID, 'take-keyboard').is_enabled())
+        self.press('f')  # dropped: the program says so
+        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: d.find_element(By.ID, 'notice').text != '')
+        self.driver.find_element(By.ID, 'take-keyboard').click()
+        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: self.holder() == 'You hold the keyboard')
+
+        self.driver.switch_to.window([w for w in self.driver.window_handles if w != first][0])
+        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: self.holder().startswith('Keyboard: browser'))
+        self.driver.close()
+        self.driver.switch_to.window(first)
+        levels = self.wire.wait_levels('the scene as typed', lambda l: list(l[:3]) == [255, 127, 255])
+        self.assertEqual(levels[3], 0, 'the key of the page without the keyboard acted')
+
+    def test_8_questions_are_answered_in_page_dialogs(self):
         # A click on the key bar's F12 button (columns 81-86) closes the editor.
         key_bar_row = self.driver.execute_script('return window.qzt.grid().keyBarRow')
         self.assertGreater(key_bar_row, 0)
