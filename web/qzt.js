@@ -718,8 +718,10 @@
       if (/^F([1-9]|1[0-2])$/.test(event.key)) event.preventDefault();
       return;
     }
+    // Text fields keep their keys; a focused button or checkbox does not take the screen's.
     const t = event.target;
-    if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT')) return;
+    if (t && ((t.tagName === 'INPUT' && /^(text|password|search|number)$/.test(t.type)) ||
+              t.tagName === 'TEXTAREA' || t.tagName === 'SELECT')) return;
     const vk = virtualKeyOf(event);
     if (!vk) return;
     // Browser shortcuts stay the browser's unless the screen uses the key: the function keys,
