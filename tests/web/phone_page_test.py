@@ -70,6 +70,16 @@ class PhonePage(h.PageTest):
         WebDriverWait(self.driver, h.DEADLINE).until(
             lambda d: d.find_element(By.ID, 'holder').text == 'You hold the keyboard')
         self.assertIn('モード:繰返し', self.screen_text(), 'the watch-only keys acted')
+        # The keyboard's keys act again, also with the focus left on the watch-only box.
+        self.driver.find_element(By.ID, 'watch-only').click()
+        self.driver.find_element(By.ID, 'watch-only').click()
+        self.wait_connected()
+        WebDriverWait(self.driver, h.DEADLINE).until(
+            lambda d: d.find_element(By.ID, 'holder').text == 'You hold the keyboard')
+        ActionChains(self.driver).send_keys(Keys.F1).perform()
+        self.wait_text('モード:一回')
+        ActionChains(self.driver).send_keys(Keys.F2).perform()
+        self.wait_text('モード:繰返し')
 
     def test_3_the_shift_latch_goes_with_the_next_key_only(self):
         self.driver.execute_script(COUNT_SENDS)
