@@ -40,6 +40,8 @@ void ViewerHub::Attach(ChScreen& screen, EventRouter& router) {
   router_ = &router;
   dialogs_->SetScreen(&screen);
   stream_.Reset();
+  if (viewers_.empty()) return;
+  UpdateViewers();
   for (auto& [id, viewer] : viewers_) SendFullFrame(viewer);
 }
 
@@ -134,9 +136,17 @@ ViewerHub::Viewer* ViewerHub::FindId(std::uint16_t id) {
 
 void ViewerHub::AddViewer(std::shared_ptr<seam::ViewerLink> link) {
   // The first viewer starts the shadow copy; later ones get it brought up to date, so that
-  // the viewers already there keep seeing every change.
-  if (viewers_.empty()) stream_.Reset();
-  SendChanges();
+  // the viewers already there keep seeing every change. Either way the new viewer's frame
+  // is the screen as it is now.
+  if (screen_) {
+    if (viewers_.empty()) {
+      stream_.Reset();
+      geometry_ = {};
+      cursor_ = {};
+      flash_ = {};
+    }
+    UpdateViewers();
+  }
   std::uint16_t id = nextViewerId_;
   while (id == 0 || viewers_.count(id)) ++id;
   nextViewerId_ = static_cast<std::uint16_t>(id + 1);
@@ -202,7 +212,12 @@ seam::Cursor ViewerHub::CursorNow() const {
 }
 
 void ViewerHub::SendChanges() {
+  // Nothing is compared while nobody watches.
   if (viewers_.empty() || !screen_) return;
+  UpdateViewers();
+}
+
+void ViewerHub::UpdateViewers() {
   if (const seam::Geometry g = seam::GeometryOf(*screen_); !(g == geometry_)) {
     geometry_ = g;
     Broadcast(g);

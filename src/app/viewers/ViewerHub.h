@@ -140,6 +140,8 @@ class ViewerHub final : public AppHost, public seam::ViewerInbox {
   Viewer* FindId(std::uint16_t id);
   void SendFullFrame(Viewer& viewer);
   void SendChanges();
+  // Brings the shadow copy up to date, sending what changed to the viewers there are.
+  void UpdateViewers();
   void Broadcast(const seam::ServerMessage& message);
   void SendTo(Viewer& viewer, const seam::ServerMessage& message);
   void SendKeyboard(Viewer& viewer);

@@ -32,6 +32,13 @@ bool IsChoosable(const std::vector<DesktopMenuItem>& items, int id) {
   return false;
 }
 
+// A file name typed at a viewer: a relative one lies in the dialog's folder, as the
+// desktop dialog would have given it.
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (name.front() == '/' || folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 }  // namespace
 
 ViewerHub::Outcome ViewerHub::AskHolder(seam::DialogBody body) {
@@ -86,7 +93,7 @@ std::optional<std::string> ViewerHub::ChooseSaveFile(const FileDialogRequest& re
   if (outcome.kind != Outcome::Answered || outcome.answer.result != seam::result::Ok ||
       outcome.answer.text.empty())
     return std::nullopt;
-  return outcome.answer.text;
+  return InFolder(request.folder, outcome.answer.text);
 }
 
 std::optional<std::string> ViewerHub::ChooseOpenFile(const FileDialogRequest& request) {
@@ -95,7 +102,7 @@ std::optional<std::string> ViewerHub::ChooseOpenFile(const FileDialogRequest& re
   if (outcome.kind != Outcome::Answered || outcome.answer.result != seam::result::Ok ||
       outcome.answer.text.empty())
     return std::nullopt;
-  return outcome.answer.text;
+  return InFolder(request.folder, outcome.answer.text);
 }
 
 std::optional<std::string> ViewerHub::ChooseFolder(std::string_view title, const std::string& folder) {
@@ -104,7 +111,7 @@ std::optional<std::string> ViewerHub::ChooseFolder(std::string_view title, const
   if (outcome.kind != Outcome::Answered || outcome.answer.result != seam::result::Ok ||
       outcome.answer.text.empty())
     return std::nullopt;
-  return outcome.answer.text;
+  return InFolder(folder, outcome.answer.text);
 }
 
 std::optional<uint32_t> ViewerHub::ChooseColor(uint32_t initial) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <sstream>
 
 #include "ChildExit.h"
@@ -94,6 +95,11 @@ TEST_F(ViewerProgramTest, AViewerGetsTheWholeScreenAtOnceAndThenItsChanges) {
   const auto messages = viewer.Messages();
   ASSERT_FALSE(messages.empty());
   const auto& hello = std::get<seam::Hello>(messages.front());
+  // The whole screen comes at once, not with the next tick.
+  ASSERT_GE(messages.size(), 3u);
+  std::size_t frameCells = 0;
+  for (const auto& run : std::get<seam::Cells>(messages[2]).runs) frameCells += run.bytes.size();
+  EXPECT_EQ(frameCells, 128u * 64);
   EXPECT_EQ(hello.protocolVersion, 1);
   EXPECT_NE(hello.viewerId, 0);
   EXPECT_EQ(*viewer.Last<seam::Geometry>(), (seam::Geometry{128, 64, 62, 20}));
@@ -210,6 +216,92 @@ INSTANTIATE_TEST_SUITE_P(
                       QuestionCase{"No", seam::result::Cancel, false},
                       QuestionCase{"HolderVanishes", std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The holder types into the scene editor's line inputs; its answers are checked exactly as
+// the window checks them, and what passes reaches the scene.
+TEST_F(ViewerProgramTest, LineInputsAnsweredAtTheViewerAreCheckedAsAtTheWindow) {
+  Start();
+  SeamViewer holder(path_, "alice", true);
+  std::vector<std::string> answers = {"21", "300", "100"};
+  std::vector<seam::LineInputDialog> asked;
+  std::mutex mutex;
+  holder.OnDialog([&](const seam::Dialog& d) -> std::optional<seam::DialogAnswer> {
+    std::lock_guard lock(mutex);
+    const auto* input = std::get_if<seam::LineInputDialog>(&d.body);
+    if (!input || asked.size() >= answers.size()) return seam::DialogAnswer{d.dialogId, seam::result::Cancel, 0, ""};
+    asked.push_back(*input);
+    return seam::DialogAnswer{d.dialogId, seam::result::Ok, 0, answers[asked.size() - 1]};
+  });
+  auto askedCount = [&] {
+    std::lock_guard lock(mutex);
+    return asked.size();
+  };
+  ASSERT_TRUE(RunUntil([&] { return holder.Last<seam::Keyboard>() && holder.Last<seam::Keyboard>()->youHoldIt; }));
+  holder.Key(vk::F1);  // the scene editor
+  ASSERT_TRUE(RunUntil([&] { return app_->SceneEditorScreen() && app_->SceneEditorScreen()->IsOpen(); }));
+  holder.Key(vk::F1);  // its scene number: 21
+  ASSERT_TRUE(RunUntil([&] { return askedCount() == 1 && app_->Data().FindScene(21) >= 0; }));
+  holder.Key('1');  // a level: 300 is refused
+  ASSERT_TRUE(RunUntil([&] {
+    for (const auto& status : holder.All<seam::Status>())
+      if (status.panel == 0 && status.text == kOutOfRange) return true;
+    return false;
+  }));
+  holder.Key('1');  // 100 is taken
+  ASSERT_TRUE(RunUntil([&] { return askedCount() == 3; }));
+  holder.Key(vk::F12);  // the editor closes and stores the scene
+  ASSERT_TRUE(RunUntil([&] { return !app_->SceneEditorScreen()->IsOpen(); }));
+
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(asked[0].mode, inputmode::SceneReference);
+  EXPECT_EQ(asked[0].maxLength, 4);
+  EXPECT_EQ(asked[1].text, "1") << "the digit that opened the input";
+  EXPECT_EQ(asked[1].maxLength, 3);
+  const int slot = app_->Data().FindScene(21);
+  ASSERT_GE(slot, 0);
+  // The editor shows levels in percent here: 300 was out of its range, 100 is full.
+  ASSERT_TRUE(app_->SceneEditorScreen()->PercentMode());
+  EXPECT_EQ(app_->Data().Scenes.Slots[slot].Levels[0], 255);
+  EXPECT_EQ(holder.Last<seam::Cursor>()->visible, false) << "the cursor shows only during an input";
+}
+
+TEST_F(ViewerProgramTest, DialogsOnlyTheDesktopHasTellTheRemoteHolderSo) {
+  Start();
+  SeamViewer holder(path_, "alice", true);
+  ASSERT_TRUE(RunUntil([&] { return holder.Last<seam::Keyboard>() && holder.Last<seam::Keyboard>()->youHoldIt; }));
+  holder.Key(vk::F9);
+  holder.Key(vk::F1);  // page 2, F1: the system settings
+  ASSERT_TRUE(RunUntil([&] { return !holder.All<seam::Notice>().empty(); }));
+  EXPECT_NE(holder.All<seam::Notice>()[0].text.find("システム設定"), std::string::npos);
+  EXPECT_EQ(out_.str().find("画面がないため表示できません"), std::string::npos)
+      << "the desktop was not asked to show it";
+  EXPECT_TRUE(holder.All<seam::Dialog>().empty());
+}
+
+TEST_F(ViewerProgramTest, AMalformedMessageClosesThatViewerOnly) {
+  Start();
+  SeamViewer alice(path_, "alice", true);
+  SeamViewer bob(path_, "bob", false);
+  ASSERT_TRUE(RunUntil([&] { return hub_->ViewerCount() == 2 && bob.Last<seam::Keyboard>(); }));
+  bob.Send(seam::TakeKeyboard{});
+  ASSERT_TRUE(RunUntil([&] { return bob.Last<seam::Keyboard>()->youHoldIt; }));
+  // Carol's second message is a key with a modifier bit that does not exist.
+  const int fd = ConnectUnix(path_);
+  WriteAll(fd, seam::Encode(seam::ViewerMessage{seam::ViewerHello{1, "carol", false}}) +
+                   std::string("\x04\x00\x00\x00\x41\x70\x00\x08", 8));
+  ASSERT_TRUE(RunUntil([&] {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+    }
+    return n == 0 || (n < 0 && errno != EAGAIN);  // closed by the program
+  }));
+  ::close(fd);
+  ASSERT_TRUE(RunUntil([&] { return hub_->ViewerCount() == 2; }));
+  EXPECT_FALSE(alice.Ended());
+  EXPECT_FALSE(bob.Ended());
+  EXPECT_TRUE(bob.Last<seam::Keyboard>()->youHoldIt);
+}
 
 TEST_F(ViewerProgramTest, AViewerOfAnotherUserIsRefusedEvenWithTheSocketOpenToAll) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
