@@ -995,6 +995,8 @@
   // For tests and the console: the decoder and encoder without a socket.
   window.qzt = {
     decodeMessage, encode, virtualKeyOf, StreamError, grid: () => grid,
+    // One message as if the socket had brought it.
+    receive: (buffer) => handleMessage(decodeMessage(buffer)),
     // The centre of a cell in CSS pixels from the canvas's top left.
     cellCentre: (column, row) => {
       const dpr = window.devicePixelRatio || 1;

@@ -122,11 +122,56 @@ class DesktopPage(h.PageTest):
             with self.subTest(event=event):
                 self.assertEqual(self.driver.execute_script('return window.qzt.virtualKeyOf(arguments[0])', event), vk)
 
-    def test_5_f1_opens_the_scene_editor(self):
+    def choose_red(self, dialog):
+        buttons = {b.text: b for b in dialog.find_elements(By.CSS_SELECTOR, '.menu button')}
+        self.assertEqual(set(buttons), {'開く', '閉じる', '赤'})  # the heading is no choice
+        self.assertFalse(buttons['閉じる'].is_enabled())
+        buttons['赤'].click()
+
+    def test_5_every_kind_of_dialog_answers_as_the_program_reads_it(self):
+        # Dialogs fed to the page as the socket would bring them; the answers are caught
+        # before the socket (the program asked none of these).
+        self.driver.execute_script("""
+            window.caught = [];
+            WebSocket.prototype.realSend = WebSocket.prototype.realSend || WebSocket.prototype.send;
+            WebSocket.prototype.send = function (data) { window.caught.push(Array.from(new Uint8Array(data))); };
+        """)
+        s = lambda text: string(text.encode())
+        u32 = lambda v: v.to_bytes(4, 'little')
+        item = lambda ident, enabled, depth, caption: ident.to_bytes(4, 'little', signed=True) + bytes([enabled, depth]) + s(caption)
+        answer = lambda ident, result, value=0, text='': framed(68, u32(ident) + bytes([result]) + value.to_bytes(4, 'little', signed=True) + s(text))
+        cases = [
+            ('an error message', framed(9, u32(901) + b'\x04\x02' + s('エラー') + s('保存できません')),
+             lambda dlg: dlg.find_element(By.CSS_SELECTOR, 'button[value=ok]').click(), answer(901, 1)),
+            ('an OK box', framed(9, u32(902) + b'\x01\x00' + s('確認') + s('一行目') + s('')),
+             lambda dlg: dlg.find_element(By.CSS_SELECTOR, 'button[value=ok]').click(), answer(902, 1)),
+            ('a YES/NO box left with Esc', framed(9, u32(903) + b'\x01\x04' + s('確認') + s('消しますか') + s('')),
+             lambda dlg: ActionChains(self.driver).send_keys(Keys.ESCAPE).perform(), answer(903, 2)),
+            ('a file name', framed(9, u32(904) + b'\x03' + s('保存') + s('ファイル名') + s('show')),
+             lambda dlg: dlg.find_element(By.CSS_SELECTOR, 'input').send_keys('2', Keys.ENTER), answer(904, 1, 0, 'show2')),
+            ('a line input\'s reference key', framed(9, u32(905) + b'\x02' + s('') + bytes([10, 3, 4]) + s('12') + u32(1)),
+             lambda dlg: dlg.find_element(By.CSS_SELECTOR, 'button[value=reference]').click(), answer(905, 3, 0, '12')),
+            ('a menu item under a heading', framed(9, u32(906) + b'\x05' + (4).to_bytes(2, 'little') + item(10, 1, 0, '開く')
+                                                   + item(11, 0, 0, '閉じる') + item(0, 1, 0, '色') + item(21, 1, 1, '赤')),
+             self.choose_red, answer(906, 1, 21)),
+        ]
+        try:
+            for what, message, act, expected in cases:
+                with self.subTest(what):
+                    self.driver.execute_script('window.caught = []; window.qzt.receive(new Uint8Array(arguments[0]).buffer)', list(message))
+                    act(self.open_dialog())
+                    self.assertEqual([bytes(m) for m in self.driver.execute_script('return window.caught')], [expected])
+                    self.driver.execute_script('window.qzt.receive(new Uint8Array(arguments[0]).buffer)',
+                                               list(framed(10, message[5:9])))
+                    self.wait_no_dialog()
+        finally:
+            self.driver.execute_script('WebSocket.prototype.send = WebSocket.prototype.realSend')
+
+    def test_6_f1_opens_the_scene_editor(self):
         self.press(Keys.F1)
         self.wait_text(SCENE_EDITOR_TITLE)
 
-    def test_6_typed_levels_reach_the_art_net_wire(self):
+    def test_7_typed_levels_reach_the_art_net_wire(self):
         self.press(Keys.F1)  # the scene number, asked in a page dialog
         dialog = self.open_dialog()
         field = dialog.find_element(By.CSS_SELECTOR, 'input')
@@ -151,7 +196,7 @@ class DesktopPage(h.PageTest):
     def holder(self):
         return self.driver.find_element(By.ID, 'holder').text
 
-    def test_7_a_second_page_takes_the_keyboard(self):
+    def test_8_a_second_page_takes_the_keyboard(self):
         first = self.driver.current_window_handle
         self.driver.switch_to.new_window('tab')
         self.driver.get(self.program.url())  # the session goes on: no login
@@ -174,7 +219,7 @@ class DesktopPage(h.PageTest):
         levels = self.wire.wait_levels('the scene as typed', lambda l: list(l[:3]) == [255, 127, 255])
         self.assertEqual(levels[3], 0, 'the key of the page without the keyboard acted')
 
-    def test_8_questions_are_answered_in_page_dialogs(self):
+    def test_9_questions_are_answered_in_page_dialogs(self):
         # A click on the key bar's F12 button (columns 81-86) closes the editor.
         key_bar_row = self.driver.execute_script('return window.qzt.grid().keyBarRow')
         self.assertGreater(key_bar_row, 0)
