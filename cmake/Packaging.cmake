@@ -21,6 +21,10 @@ install(FILES ${QZT_PACKAGING_DIR}/qzt.svg
 install(FILES ${QZT_PACKAGING_DIR}/qzt.service DESTINATION lib/systemd/system)
 install(FILES ${QZT_PACKAGING_DIR}/sysusers.d/qzt.conf DESTINATION lib/sysusers.d)
 install(FILES ${QZT_PACKAGING_DIR}/clock.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/qzt/systemd)
+# The web page's files (the font is the system's IPA Gothic, served from its own path).
+if(EXISTS ${CMAKE_SOURCE_DIR}/web)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/ DESTINATION ${CMAKE_INSTALL_DATADIR}/qzt/web)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qzt)

@@ -9,48 +9,14 @@
 #include <string_view>
 
 #include "app/AppHost.h"
-#include "app/DeviceBundle.h"
+#include "app/MainThreadQueue.h"
 #include "app/SntpClockAdjuster.h"
-#include "app/RemoteDevices.h"
-#include "app/RunPlayback.h"
-#include "app/SoundServices.h"
-#include "app/CueEditorLive.h"
-#include "app/EngineAdapters.h"
-#include "app/EditorLinks.h"
-#include "app/settings/SystemSettings.h"
-#include "engine/ContactScan.h"
-#include "engine/CueActions.h"
-#include "engine/CueRunner.h"
-#include "engine/Engine.h"
-#include "engine/EngineClock.h"
-#include "engine/Requests.h"
-#include "engine/TimeTableSchedule.h"
-#include "engine/timecode/MtcThread.h"
-#include "engine/timecode/TimecodeUnit.h"
-#include "engine/ClockSetter.h"
-#include "io/ArtnetClock.h"
-#include "io/ArtnetSocket.h"
-#include "io/ArtnetThread.h"
-#include "app/OlaPorts.h"
+#include "app/bundles/DeviceStack.h"
+#include "app/bundles/EngineStack.h"
+#include "app/bundles/FrontEnds.h"
+#include "app/bundles/ScreenStack.h"
 #include "io/IpcChannel.h"
-#include "screens/CountedServices.h"
-#include "screens/MainMenu.h"
-#include "screens/RunScreens.h"
-#include "screens/devices/RecorderScreen.h"
-#include "screens/devices/SoundFileScreen.h"
-#include "screens/ScreenContext.h"
-#include "screens/editors/SceneEditor.h"
-#include "screens/ShowRunScreens.h"
-#include "screens/calendar/CalendarEditors.h"
-#include "screens/editors/cue/CueEditor.h"
-#include "screens/editors/ChaseEditor.h"
-#include "screens/datasets/DataSetScreen.h"
-#include "screens/devices/TimecodeGeneratorScreen.h"
 #include "showdata/EnvironmentData.h"
-#include "showdata/ShowData.h"
-#include "ui/ChScreen.h"
-#include "ui/ChWindow.h"
-#include "ui/EventRouter.h"
 
 namespace qzt {
 
@@ -85,39 +51,26 @@ class Application final : private RouterHooks, private MainMenuActions {
   IpcAnswer HandleCommand(std::string_view text);
 
   // --- for the shell ---
-  EventRouter& Router() { return *router_; }
-  ChScreen& Screen() { return *screen_; }
-  ChWindowManager& Windows() { return *windows_; }
+  EventRouter& Router() { return *screens_.router; }
+  ChScreen& Screen() { return *screens_.screen; }
+  ChWindowManager& Windows() { return *screens_.windows; }
   const std::string& VersionLine() const { return versionLine_; }
   int AutoCount() const { return autoCount_; }
   bool Closing() const { return closing_; }
-  bool MainWindowActive() const { return windows_ && windows_->Active() == mainWindow_.get(); }
+  bool MainWindowActive() const {
+    return screens_.windows && screens_.windows->Active() == screens_.mainWindow.get();
+  }
   int TickInterval() const { return tickInterval_; }
   const EnvironmentData& Env() const { return *env_; }
   // The SNTP client; without one a correction by SNTP only says that it is not available.
   void SetSntpAdjuster(SntpClockAdjuster* adjuster) { sntp_ = adjuster; }
   // Where the MIDI input hands time code quarter frames; null: they are dropped.
   void SetMtcSink(MtcQuarterFrameSink* sink) {
-    if (remote_) remote_->SetMtcSink(sink);
+    if (devices_.remote) devices_.remote->SetMtcSink(sink);
   }
-
-  // --- for tests ---
-  Engine& EngineRef() { return *engine_; }
-  ShowData& Data() { return *data_; }
-  EngineMailbox& Mailbox() { return mailbox_; }
-  TArtnetThread* Artnet() { return artnet_.get(); }
-  OlaPorts* Ola() { return ola_.get(); }
-  ScreenContext& Context() { return *context_; }
-  SceneEditor* SceneEditorScreen() { return sceneEditor_.get(); }
-  ChaseEditor* ChaseEditorScreen() { return chaseEditor_.get(); }
-  CueEditor* CueEditorScreen() { return cueEditor_.get(); }
-  TimecodeUnit& Timecode() { return *timecode_; }
-  const SoundPlayer& SoundPlayerRef() { return sound_->Player(); }
-  // Where the MIDI input hands MTC quarter frames.
-  MtcQuarterFrameSink& MtcInput() { return *timecode_; }
-  Devices& VenueDevices() { return *devices_; }
-  RemoteDevices* Remote() { return remote_.get(); }
-  SystemSettings& Settings() { return *settings_; }
+  // Work other threads (the web server) hand to the main thread; runs at the next tick.
+  bool PostToMain(std::function<void()> step) { return mainQueue_.Post(std::move(step)); }
+  std::string StatusText() { return StatusLine(); }
 
  private:
   // RouterHooks
@@ -169,66 +122,22 @@ class Application final : private RouterHooks, private MainMenuActions {
   RowRunParameters RunnerStartParams();
 
   AppOptions options_;
-  AppHost& host_;
+  FrontEnds front_;
 
+  // The settings, then the parts in three stacks that FormCreate builds in turns and
+  // ~Application tears down in turns, each part before anything it reaches. Tests reach the
+  // stacks through tests/app/AppParts.h, the one friend: the program has no accessor for tests
+  // alone.
   std::unique_ptr<EnvironmentData> env_;
-  std::unique_ptr<ShowData> data_;
-  EngineMailbox mailbox_;
-  SystemEngineClock engineClock_;
-  std::unique_ptr<Engine> engine_;
-  SoundRequests soundRequests_;
-  std::unique_ptr<Devices> devices_;
-  std::unique_ptr<CueRunner> runner_;
-  std::unique_ptr<CueActions> cueActions_;
-  std::unique_ptr<CueActionInhibits> inhibits_;
-  std::unique_ptr<CueActionOutputs> runnerOutputs_;
-  std::unique_ptr<TimeTableSchedule> schedule_;
-  std::unique_ptr<ContactScan> contactScan_;
-  std::unique_ptr<ScheduleStep> scheduleStep_;
-  std::unique_ptr<ContactScanStep> contactStep_;
-  // Audio streams (LTC, sounds), the MTC sender and time code; the sender and the streams
-  // end before the audio system.
-  std::unique_ptr<AudioSystem> audio_;
-  std::unique_ptr<TMtcThread> mtcThread_;
-  std::unique_ptr<TimecodeUnit> timecode_;
-  std::unique_ptr<SoundServices> sound_;
-  uint64_t soundErrorsShown_ = 0;  // the sound errors already put on the status line
-  // What the run screen shows of the sound and the recorder; outlives the run screen.
-  std::unique_ptr<RunPlayback> runPlayback_;
+  EngineStack engine_;
+  DeviceStack devices_;
+  ScreenStack screens_{front_.host};
+  friend class AppParts;
 
-  std::unique_ptr<ChScreen> screen_;
-  std::unique_ptr<ChWindowManager> windows_;
-  std::unique_ptr<ChWindow> mainWindow_;
-  std::unique_ptr<EventRouter> router_;
-  // The screens reach the desktop through these: the tick sees when one of them waits for an
-  // answer to a modal question.
-  ModalCount modals_;
-  CountedServices services_{host_, modals_};
-  std::unique_ptr<ScreenContext> context_;
-  std::unique_ptr<MainMenu> mainMenu_;
-  std::unique_ptr<ShowRunScreens> runScreens_;
-  std::unique_ptr<CalendarEditors> calendarEditors_;
-  std::unique_ptr<CueEditor> cueEditor_;
-  std::unique_ptr<CueEditorLive> cueEditorLive_;
-  std::unique_ptr<ChaseEditor> chaseEditor_;
-  std::unique_ptr<DataSetScreen> dataSets_;
-  std::unique_ptr<OutputSettingsScreen> outputSettings_;
-  std::unique_ptr<SceneEditor> sceneEditor_;
-  // How the editors open one another, the reference lists and the data-set selector.
-  std::unique_ptr<EditorLinks> editorLinks_;
-  std::unique_ptr<TimecodeGeneratorScreen> timecodeScreen_;
-  std::unique_ptr<RecorderScreen> recorderScreen_;
-  std::unique_ptr<SoundFileScreen> soundScreen_;
-
-  std::unique_ptr<ClockSetter> clockSetter_;
+  MainThreadQueue mainQueue_;
   SntpClockAdjuster* sntp_ = nullptr;
-
-  SteadyArtnetClock artnetClock_;
-  UdpArtnetSocket artnetSocket_;
-  std::unique_ptr<TArtnetThread> artnet_;
+  uint64_t soundErrorsShown_ = 0;  // the sound errors already put on the status line
   ArtnetSocketError reportedNetFailure_;  // the node's failure the log was last told of
-  std::unique_ptr<OlaPorts> ola_;  // output and input through olad, fed by the node's loop
-
   std::string versionLine_;
   int autoCount_ = 0;
   bool closing_ = false;
@@ -240,12 +149,6 @@ class Application final : private RouterHooks, private MainMenuActions {
   RowRunParameters backupRun_{};  // the run a time-code response interrupted
   std::string lastPanels_[3];
   std::string captionTitle_;  // the DataTitle bytes the caption shows
-
-  // What the system settings dialog shows and changes.
-  std::unique_ptr<SystemSettings> settings_;
-
-  // Last member: its threads (OSC listener, MIDI) end before anything they reach goes.
-  std::unique_ptr<RemoteDevices> remote_;
 };
 
 }  // namespace qzt

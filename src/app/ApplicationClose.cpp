@@ -10,24 +10,27 @@ namespace qzt {
 bool Application::FormCloseQuery() {
   bool allow = true;
   if (env_->NotAskClose) {
-    if (runScreens_->RunWindow()) runScreens_->CloseRunScreen();
-    if (runScreens_->TimeTableRunWindow()) runScreens_->StopTimeTableRun();
-    if (windows_->Active()) windows_->Active()->Open();
+    if (screens_.runScreens->RunWindow()) screens_.runScreens->CloseRunScreen();
+    if (screens_.runScreens->TimeTableRunWindow()) screens_.runScreens->StopTimeTableRun();
+    if (screens_.windows->Active()) screens_.windows->Active()->Open();
   } else {
-    Dialogs& ask = services_.Ask();
-    if (windows_->Active() && windows_->Active() == runScreens_->RunWindow()) {
-      bool running = engine_->WithLock([&](Composition&) { return runner_->State().Counting; });
+    Dialogs& ask = screens_.services.Ask();
+    ChWindow* active = screens_.windows->Active();
+    if (active && active == screens_.runScreens->RunWindow()) {
+      bool running = engine_.engine->WithLock(
+          [&](Composition&) { return engine_.runner->State().Counting; });
       if (!running || ask.Confirm("停止していいですか ?"))
-        runScreens_->CloseRunScreen();
+        screens_.runScreens->CloseRunScreen();
       else
         allow = false;
     }
-    if (windows_->Active() && windows_->Active() == runScreens_->TimeTableRunWindow())
-      runScreens_->StopTimeTableRun();
-    if (windows_->Active() == mainWindow_.get() && allow)
+    active = screens_.windows->Active();
+    if (active && active == screens_.runScreens->TimeTableRunWindow())
+      screens_.runScreens->StopTimeTableRun();
+    if (screens_.windows->Active() == screens_.mainWindow.get() && allow)
       allow = ask.Confirm(std::string(kProductName) + " を終了しますか?");
   }
-  host_.RepaintForm();
+  front_.host.RepaintForm();
   return allow;
 }
 
@@ -37,13 +40,13 @@ void Application::FormClose() {
   // Every screen still open stores its edits through its own save, whatever ended the
   // program (SIGTERM, SIGINT, a desktop logout, F12): the editors, the schedule editors, the
   // output settings and the response screen.
-  windows_->EndProgram();
-  if (mainMenu_ && MainWindowActive()) mainMenu_->DrawClosing();
-  host_.RepaintForm();
-  engine_->SetOutputBusy(true);
+  screens_.windows->EndProgram();
+  if (screens_.mainMenu && MainWindowActive()) screens_.mainMenu->DrawClosing();
+  front_.host.RepaintForm();
+  engine_.engine->SetOutputBusy(true);
   tickEnabled_ = false;
-  devices_->Serial.CloseSerialPorts();
-  remote_->Close();
+  devices_.venue->Serial.CloseSerialPorts();
+  devices_.remote->Close();
 
   env_->WriteBoolBoth(kComPortSection, kClearRxDataKey, clearRxData_);
   env_->WriteIntegerBoth(kMidiPortSection, kOutDriverKey,
@@ -57,98 +60,101 @@ void Application::FormClose() {
                          env_->DataSetIni.ReadInteger(kOscSection, kLocalPortKey, kDefaultOscLocalPort));
   StopTimecode();
   // Waits for an adjustment still asking its servers, so that its line reaches the log.
-  if (!SaveSntpSettings(*devices_, *env_))
-    host_.Report("保存に失敗しました: " + env_->DataFolder + kSntpLogFileName);
+  if (!SaveSntpSettings(*devices_.venue, *env_))
+    front_.host.Report("保存に失敗しました: " + env_->DataFolder + kSntpLogFileName);
 
-  if (artnet_) artnet_->Terminate();
-  if (ola_) ola_->Terminate();
+  devices_.StopNetwork();
   // The engine that served the sound requests has stopped: the sounds close directly.
-  sound_->Close();
-  devices_->Contacts.CloseContactCard();
+  devices_.sound->Close();
+  devices_.venue->Contacts.CloseContactCard();
 
   WindowPlacement placement;
-  if (host_.GetPlacement(placement)) {
+  if (front_.host.GetPlacement(placement)) {
     env_->ProgramIni.WriteInteger(kGeneral, "WinState", placement.State);
     env_->ProgramIni.WriteInteger(kGeneral, "WinLeft", placement.Left);
     env_->ProgramIni.WriteInteger(kGeneral, "WinTop", placement.Top);
     env_->ProgramIni.WriteInteger(kGeneral, "WinWidth", placement.Width);
     env_->ProgramIni.WriteInteger(kGeneral, "WinHeight", placement.Height);
   }
-  screen_->SaveColors(env_->ProgramIni);
+  screens_.screen->SaveColors(env_->ProgramIni);
   // The last manual run goes into the ENV record.
   {
     const LastRunParams last =
-        engine_->WithLock([&](Composition&) { return runner_->LastManualRun(); });
+        engine_.engine->WithLock([&](Composition&) { return engine_.runner->LastManualRun(); });
     std::vector<std::string> failed;
     if (!env_->SaveAllSettings(last, &failed))
-      for (const std::string& path : failed) host_.Report("保存に失敗しました: " + path);
+      for (const std::string& path : failed)
+        front_.host.Report("保存に失敗しました: " + path);
   }
-  host_.Report("closed");
+  front_.host.Report("closed");
 }
 
 // ---------------------------------------------------------------- router and menu hooks
 
-void Application::Quit() { host_.RequestClose(); }
+void Application::Quit() { front_.host.RequestClose(); }
 
-void Application::RequestQuit() { host_.RequestClose(); }
+void Application::RequestQuit() { front_.host.RequestClose(); }
 
 void Application::ShowMainMenuPage(int page) {
-  mainMenu_->InstallPage(page);
-  mainMenu_->DrawPage();
+  screens_.mainMenu->InstallPage(page);
+  screens_.mainMenu->DrawPage();
 }
 
-void Application::MainWindowRedrawn() { mailbox_.AcceptInputs = true; }
+void Application::MainWindowRedrawn() { engine_.mailbox.AcceptInputs = true; }
 
 void Application::ToggleHold() {
-  engine_->ToggleOutputHold();
-  if (screen_->BeepEnabled()) host_.Beep(BeepSound::Exclamation);
+  engine_.engine->ToggleOutputHold();
+  if (screens_.screen->BeepEnabled()) front_.host.Beep(BeepSound::Exclamation);
 }
 
-void Application::OpenSceneEditor() { sceneEditor_->Open(mainWindow_.get(), -1); }
+void Application::OpenSceneEditor() { screens_.sceneEditor->Open(screens_.mainWindow.get(), -1); }
 
 void Application::OpenRunScreen(int clock) {
-  runScreens_->OpenRunScreen(mainWindow_.get(), clock, RunKindManual);
+  screens_.runScreens->OpenRunScreen(screens_.mainWindow.get(), clock, RunKindManual);
 }
 
 void Application::OpenTimeTableRunScreen() {
-  runScreens_->OpenTimeTableRunScreen(mainWindow_.get(), ScheduleOpening::FromMenu);
+  screens_.runScreens->OpenTimeTableRunScreen(screens_.mainWindow.get(), ScheduleOpening::FromMenu);
 }
 
 void Application::OpenEventResponseScreen() {
-  runScreens_->OpenEventResponseScreen(mainWindow_.get());
+  screens_.runScreens->OpenEventResponseScreen(screens_.mainWindow.get());
 }
 
 void Application::OpenAnnualTimerEditor() {
-  calendarEditors_->OpenAnnualTimerEditor(mainWindow_.get());
+  screens_.calendarEditors->OpenAnnualTimerEditor(screens_.mainWindow.get());
 }
-void Application::OpenCueEditor() { cueEditor_->Open(mainWindow_.get()); }
-void Application::OpenChaseEditor() { chaseEditor_->Open(mainWindow_.get(), -1); }
-void Application::OpenDataSetManager() { dataSets_->Open(mainWindow_.get(), DataSetMode::SaveLoad); }
+void Application::OpenCueEditor() { screens_.cueEditor->Open(screens_.mainWindow.get()); }
+void Application::OpenChaseEditor() { screens_.chaseEditor->Open(screens_.mainWindow.get(), -1); }
+void Application::OpenDataSetManager() {
+  screens_.dataSets->Open(screens_.mainWindow.get(), DataSetMode::SaveLoad);
+}
 
 void Application::OpenOutputSettings(OutputTable table) {
-  outputSettings_->Open(mainWindow_.get(), table);
+  screens_.outputSettings->Open(screens_.mainWindow.get(), table);
 }
 
 void Application::OpenSoundFileScreen() {
-  soundScreen_->Open(mainWindow_.get());
+  screens_.soundScreen->Open(screens_.mainWindow.get());
 }
 
 void Application::OpenTimecodeGeneratorScreen() {
-  timecodeScreen_->Open(mainWindow_.get());
+  screens_.timecodeScreen->Open(screens_.mainWindow.get());
 }
 
 void Application::OpenRecorderScreen() {
-  if (!recorderScreen_)
-    recorderScreen_ = std::make_unique<RecorderScreen>(*context_, *devices_->RecorderView);
-  recorderScreen_->Open(windows_->Active());
+  if (!screens_.recorderScreen)
+    screens_.recorderScreen =
+        std::make_unique<RecorderScreen>(*screens_.context, *devices_.venue->RecorderView);
+  screens_.recorderScreen->Open(screens_.windows->Active());
 }
 
 // The dialog is modal: while it is open the tick starts no requested run. The serial ports
 // take its settings when it closes.
 void Application::OpenSystemSettings() {
-  ModalCount::Scope modal(modals_);
-  settings_->Show();
-  if (host_.ShowSystemSettings(*settings_)) settings_->Close();
+  ModalCount::Scope modal(screens_.modals);
+  screens_.settings->Show();
+  if (front_.host.ShowSystemSettings(*screens_.settings)) screens_.settings->Close();
 }
 
 }  // namespace qzt

@@ -56,29 +56,29 @@ IpcAnswer Application::HandleCommand(std::string_view text) {
   IpcAnswer answer = PerformCommand(text);
   // A monitor asks for the status again and again: its answers stay out of the log.
   if (ParseInterProcessCommand(text).kind != InterProcessCommand::Kind::Status)
-    host_.Report(answer.Text);
+    front_.host.Report(answer.Text);
   return answer;
 }
 
 IpcAnswer Application::PerformCommand(std::string_view text) {
-  if (!engine_) return {false, "not taken: the program is not running yet"};
+  if (!engine_.engine) return {false, "not taken: the program is not running yet"};
   InterProcessCommand cmd = ParseInterProcessCommand(text);
   switch (cmd.kind) {
     case InterProcessCommand::Kind::SimulateInput:
       return SimulateInput(cmd.inputIndex);
     case InterProcessCommand::Kind::Blackout:
-      engine_->Blackout();
+      engine_.engine->Blackout();
       return {true, "BLKOUT: blackout"};
     case InterProcessCommand::Kind::DebugTimeOff:
-      engine_->SetDebugTime(false, 0.0);
+      engine_.engine->SetDebugTime(false, 0.0);
       return {true, "DEBUG_TIME: off, the engine clock runs on the real time"};
     case InterProcessCommand::Kind::DebugTimeInvalid:
-      engine_->SetDebugTime(false, 0.0);
+      engine_.engine->SetDebugTime(false, 0.0);
       return {false, "DEBUG_TIME: not taken: " + Quoted(Trimmed(text.substr(10))) +
                          " is no date and time (YYYY/MM/DD HH:MM:SS); the engine clock runs on "
                          "the real time"};
     case InterProcessCommand::Kind::DebugTimeSet:
-      engine_->SetDebugTimeTo(cmd.moment);
+      engine_.engine->SetDebugTimeTo(cmd.moment);
       return {true, "DEBUG_TIME: the engine clock runs from " + DateTimeText(cmd.moment)};
     case InterProcessCommand::Kind::Status:
       return {true, StatusLine()};
@@ -98,19 +98,19 @@ IpcAnswer Application::SimulateInput(int index) {
   const int input = index + 1;
   if (index < 0 || index >= inputs)
     return {false, command + StrPrintf("not taken: there is no input %d (%d inputs)", input, inputs)};
-  const bool trigger = runScreens_->TriggerRunActive();
+  const bool trigger = screens_.runScreens->TriggerRunActive();
   enum class Outcome { Inhibited, Posted, Waits } outcome = Outcome::Waits;
-  engine_->WithLock([&](Composition&) {
-    if (index < kContactInputs && cueActions_->ContactInhibited(index)) {
+  engine_.engine->WithLock([&](Composition&) {
+    if (index < kContactInputs && engine_.cueActions->ContactInhibited(index)) {
       outcome = Outcome::Inhibited;
       return;
     }
-    data_->Events.Entries[index + kEventInputOffset].State = kEventTriggered;
+    engine_.data->Events.Entries[index + kEventInputOffset].State = kEventTriggered;
     // As the card scan: a request only when the walk of request 20 would perform something,
     // so that a GO with no trigger run to step never closes another run.
-    if (NextPerformableEvent(data_->Events, numbered, trigger) < 0) return;
+    if (NextPerformableEvent(engine_.data->Events, numbered, trigger) < 0) return;
     outcome = Outcome::Posted;
-    if (!TryPostRequest(mailbox_, RequestContactEvent)) commandPostPending_ = true;
+    if (!TryPostRequest(engine_.mailbox, RequestContactEvent)) commandPostPending_ = true;
   });
   switch (outcome) {
     case Outcome::Inhibited:
@@ -127,10 +127,10 @@ IpcAnswer Application::SimulateInput(int index) {
 // still has something to perform.
 void Application::RetryCommandPost() {
   if (!commandPostPending_) return;
-  const bool trigger = runScreens_->TriggerRunActive();
-  engine_->WithLock([&](Composition&) {
-    if (NextPerformableEvent(data_->Events, env_->Env.ExtInputs != 0, trigger) < 0 ||
-        TryPostRequest(mailbox_, RequestContactEvent))
+  const bool trigger = screens_.runScreens->TriggerRunActive();
+  engine_.engine->WithLock([&](Composition&) {
+    if (NextPerformableEvent(engine_.data->Events, env_->Env.ExtInputs != 0, trigger) < 0 ||
+        TryPostRequest(engine_.mailbox, RequestContactEvent))
       commandPostPending_ = false;
   });
 }
@@ -140,25 +140,25 @@ void Application::CorrectClockToFullHour() {
     if (sntp_) {
       std::string result = sntp_->AdjustClockFromServers();
       if (!result.empty()) {  // else the tick shows it when the servers have answered
-        screen_->ShowStatus(result);
-        host_.Report("clock correction: " + result);
+        screens_.screen->ShowStatus(result);
+        front_.host.Report("clock correction: " + result);
       }
     } else {
       // Without an SNTP client the clock stays as it is.
-      screen_->ShowStatus("SNTPサーバによる時刻修正は使用できません");
-      host_.Report("clock correction: SNTP is not available");
+      screens_.screen->ShowStatus("SNTPサーバによる時刻修正は使用できません");
+      front_.host.Report("clock correction: SNTP is not available");
     }
     return;
   }
-  if (!clockSetter_) {
+  if (!devices_.clockSetter) {
     if (options_.DryRunClock)
-      clockSetter_ = std::make_unique<ReportingClockSetter>(host_);
+      devices_.clockSetter = std::make_unique<ReportingClockSetter>(front_.host);
     else
-      clockSetter_ = std::make_unique<SystemClockSetter>();
+      devices_.clockSetter = std::make_unique<SystemClockSetter>();
   }
   auto now = std::chrono::system_clock::now();
-  if (!CorrectClockToNearestHour(*clockSetter_, now, LocalUtcOffsetSeconds(now)))
-    host_.Report("clock correction refused: " + clockSetter_->LastError());
+  if (!CorrectClockToNearestHour(*devices_.clockSetter, now, LocalUtcOffsetSeconds(now)))
+    front_.host.Report("clock correction refused: " + devices_.clockSetter->LastError());
 }
 
 }  // namespace qzt

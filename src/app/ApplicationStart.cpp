@@ -6,7 +6,6 @@
 
 #include "app/Application.h"
 #include "io/ArtnetAddresses.h"
-#include "io/audio/PortAudioSystem.h"
 #include "showdata/DataSetFiles.h"
 #include "ui/ChWindow.h"
 
@@ -32,15 +31,26 @@ int OwnVersionNumber() {
 }  // namespace
 
 Application::Application(AppOptions options, AppHost& host)
-    : options_(std::move(options)), host_(host) {}
+    : options_(std::move(options)), front_{host} {}
 
+// The parts go in turns, each before anything it reaches: first the threads that call into
+// the engine, then the remote devices' threads, which reach the engine, the runner and the
+// screens; the system settings; the network and the clock setter; the screens; the audio
+// parts (sound and time code before the audio system); the cue parts before the venue
+// devices they drive; the engine's core and the settings go last, with the members.
 Application::~Application() {
-  if (artnet_) artnet_->Terminate();
-  if (ola_) ola_->Terminate();
+  devices_.StopNetwork();
+  devices_.remote.reset();
+  screens_.settings.reset();
+  devices_.ReleaseNetwork();
+  screens_.Release();
+  devices_.ReleaseAudio();
+  engine_.ReleaseCueParts();
+  devices_.venue.reset();
 }
 
 void Application::FormCreate() {
-  host_.SetSplashLabel("初期化中...");
+  front_.host.SetSplashLabel("初期化中...");
 
   // The two INI files and the settings.
   env_ = std::make_unique<EnvironmentData>(options_.ProgramFolder);
@@ -52,61 +62,38 @@ void Application::FormCreate() {
   versionLine_ = " " + env_->Copyright + "  V" + ProductVersionText() + " ";
   tickInterval_ = 60;
 
-  host_.SetSplashLabel("データ読み込み中...");
-  data_ = std::make_unique<ShowData>();
-
-  // The engine and what it drives; the cycle runs once the Art-Net node starts.
-  engine_ = std::make_unique<Engine>(*data_, mailbox_, engineClock_, env_->ChasePartCount());
-  runner_ = std::make_unique<CueRunner>(*data_, engine_->Parts(), mailbox_);
-  devices_ = MakeDevices(*env_, options_.DryRunClock);
-  sntp_ = devices_->SntpAdjuster.get();
+  front_.host.SetSplashLabel("データ読み込み中...");
+  // The engine and what it drives, in turns: each part after what it needs.
+  engine_.BuildCore(env_->ChasePartCount());
+  devices_.venue = MakeDevices(*env_, options_.DryRunClock);
+  sntp_ = devices_.venue->SntpAdjuster.get();
   env_->ReloadHooks.SetSntpServers = [this](const std::vector<std::string>& servers) {
-    devices_->Sntp->SetServers(servers);
+    devices_.venue->Sntp->SetServers(servers);
   };
-  CueDevices devices = devices_->ForCues();
-  remote_ = std::make_unique<RemoteDevices>(*env_, host_);
-  devices.Midi = &remote_->Midi();
-  devices.Sound = &soundRequests_;
-  devices.Runner = runner_.get();
-  cueActions_ = std::make_unique<CueActions>(*data_, engine_->Parts(), mailbox_, devices,
-                                             env_->DataFolder);
-  inhibits_ = std::make_unique<CueActionInhibits>(*cueActions_);
-  sound_ = std::make_unique<SoundServices>(*data_, soundRequests_, env_->DataFolder);
-  runnerOutputs_ =
-      std::make_unique<CueActionOutputs>(*cueActions_, &devices_->Recorder, &sound_->Player());
-  runner_->SetCueActions(cueActions_.get());
-  runner_->SetSoundRequests(&soundRequests_);
-  runner_->SetOutputs(runnerOutputs_.get());
-  schedule_ = std::make_unique<TimeTableSchedule>(*data_, mailbox_);
-  runner_->SetAnnualModeSource([this] { return schedule_->AutoRun(); });
-  contactScan_ = std::make_unique<ContactScan>(data_->Events, mailbox_, &devices_->Contacts,
-                                               inhibits_.get());
-  scheduleStep_ = std::make_unique<ScheduleStep>(*schedule_, *runner_);
-  contactStep_ = std::make_unique<ContactScanStep>(*contactScan_, *runner_);
-  EngineStepSet steps;
-  steps.Contacts = contactStep_.get();
-  steps.TimeTables = scheduleStep_.get();
-  steps.Runner = runner_.get();
-  // Audio and time code: MTC goes out through the MIDI output and comes in from the MIDI
-  // input (the reader takes quarter frames only while it reads MTC).
-  audio_ = std::make_unique<PortAudioSystem>(ReadAudioSettings(env_->ProgramIni));
-  mtcThread_ = std::make_unique<TMtcThread>(&remote_->Midi());
-  timecode_ = std::make_unique<TimecodeUnit>(*engine_, audio_.get(), mtcThread_.get());
-  remote_->SetMtcSink(timecode_.get());
-  steps.Timecode = timecode_.get();
-  steps.Sound = &sound_->Player();
-  if (std::string error; !sound_->Start(*audio_, error)) {
-    host_.Report(error);
-    host_.ShowMessage(error);
+  devices_.remote = std::make_unique<RemoteDevices>(*env_, front_.host);
+  CueDevices cueDevices = devices_.venue->ForCues();
+  cueDevices.Midi = &devices_.remote->Midi();
+  engine_.BuildCueActions(cueDevices, env_->DataFolder);
+  devices_.sound =
+      std::make_unique<SoundServices>(*engine_.data, engine_.soundRequests, env_->DataFolder);
+  engine_.BuildRunnerOutputs(&devices_.venue->Recorder, &devices_.sound->Player());
+  engine_.BuildSchedule(&devices_.venue->Contacts);
+  EngineStepSet steps = engine_.Steps();
+  devices_.BuildTimecode(env_->ProgramIni, *engine_.engine);
+  steps.Timecode = devices_.timecode.get();
+  steps.Sound = &devices_.sound->Player();
+  if (std::string error; !devices_.sound->Start(*devices_.audio, error)) {
+    front_.host.Report(error);
+    front_.host.ShowMessage(error);
   }
-  if (const std::string reason = audio_->FallbackReason(); !reason.empty()) {
-    host_.Report("audio: null device (" + reason + ")");
-    host_.ShowMessage("オーディオ: null デバイス (" + reason + ")");
+  if (const std::string reason = devices_.audio->FallbackReason(); !reason.empty()) {
+    front_.host.Report("audio: null device (" + reason + ")");
+    front_.host.ShowMessage("オーディオ: null デバイス (" + reason + ")");
   }
-  runner_->SetTimecode(timecode_.get());
-  engine_->SetSteps(steps);
-  engine_->SetCueActions(cueActions_.get());
-  engine_->SetRecorder(&devices_->Recorder);
+  engine_.runner->SetTimecode(devices_.timecode.get());
+  engine_.engine->SetSteps(steps);
+  engine_.engine->SetCueActions(engine_.cueActions.get());
+  engine_.engine->SetRecorder(&devices_.venue->Recorder);
 
   LoadDataSet();
 
@@ -114,79 +101,52 @@ void Application::FormCreate() {
   StartTimecode();
 
   // Engine reset, with the contact card open.
-  devices_->Contacts.OpenContactCard(devices_->ContactSettings);
-  if (!devices_->Contacts.LastError().empty()) host_.Report(devices_->Contacts.LastError());
-  engine_->SetDebugTime(false, 0.0);
-  engine_->Blackout();
+  devices_.venue->Contacts.OpenContactCard(devices_.venue->ContactSettings);
+  if (!devices_.venue->Contacts.LastError().empty())
+    front_.host.Report(devices_.venue->Contacts.LastError());
+  engine_.engine->SetDebugTime(false, 0.0);
+  engine_.engine->Blackout();
 
-  // The character screen and the main window.
-  screen_ = std::make_unique<ChScreen>();
-  screen_->LoadColors(env_->ProgramIni, host_.DesktopWidth());
-  screen_->SetBeep(env_->BeepOn);
-  screen_->AttachStatusBar(&host_);
-  windows_ = std::make_unique<ChWindowManager>(*screen_);
-  mainWindow_ = std::make_unique<ChWindow>(*windows_);
-  mainWindow_->Init(nullptr, kProductName, winstyle::Bare, 0, 0, kGridColumns - 1, kGridRows - 1);
-  mainWindow_->Open();
-  router_ = std::make_unique<EventRouter>(*windows_, static_cast<RouterHooks&>(*this));
-  context_ = std::make_unique<ScreenContext>(ScreenContext{
-      *screen_, *windows_, services_, *data_, *env_, *engine_, *runner_, *cueActions_, *schedule_,
-      mailbox_});
-  mainMenu_ = std::make_unique<MainMenu>(*context_, *mainWindow_, static_cast<MainMenuActions&>(*this));
-  mainMenu_->InstallPage(1);
-  runScreens_ = std::make_unique<ShowRunScreens>(*context_);
-  runPlayback_ = std::make_unique<RunPlayback>(sound_->Player(), *devices_->RecorderView);
-  runScreens_->Run().SetPlaybackSource(runPlayback_.get());
-  calendarEditors_ = std::make_unique<CalendarEditors>(*context_);
-  cueEditor_ = std::make_unique<CueEditor>(*context_, nullptr);
-  chaseEditor_ = std::make_unique<ChaseEditor>(*context_);
-  dataSets_ = std::make_unique<DataSetScreen>(*context_);
-  outputSettings_ = std::make_unique<OutputSettingsScreen>(*context_);
-  dataSets_->afterLoad = [this](const LoadAllResult& result) { DataSetLoaded(result); };
-  sceneEditor_ = std::make_unique<SceneEditor>(*context_, nullptr);
-  editorLinks_ = std::make_unique<EditorLinks>(*context_, *sceneEditor_, *chaseEditor_, *dataSets_);
-  sceneEditor_->SetLinks(editorLinks_.get());
-  chaseEditor_->SetLinks(editorLinks_.get());
-  cueEditor_->SetLinks(editorLinks_.get());
-  // The cue editor's port fields accept the ports up to the highest one opened.
-  cueEditor_->SetLastOpenPort([this] { return devices_->Serial.LastOpenPort(); });
-  cueEditorLive_ = std::make_unique<CueEditorLive>(
-      *engine_, soundRequests_, sound_->Player(), *timecode_, *runScreens_, *runPlayback_,
-      [this] { return artnet_ && artnet_->Running(); });
-  cueEditor_->SetLiveLinks(cueEditorLive_.get());
-  timecodeScreen_ = std::make_unique<TimecodeGeneratorScreen>(*context_, *timecode_);
-  soundScreen_ = std::make_unique<SoundFileScreen>(*context_, sound_->Sender());
-  remote_->Open(RemoteTargets{*data_, *engine_, *runner_, mailbox_, *runScreens_, *windows_});
+  // The character screen, the main window and every screen.
+  screens_.Build(front_.host, *env_, kProductName,
+                 ScreenStack::Hooks{static_cast<RouterHooks&>(*this),
+                                    static_cast<MainMenuActions&>(*this),
+                                    [this](const LoadAllResult& result) { DataSetLoaded(result); }},
+                 engine_, devices_);
+  devices_.remote->Open(RemoteTargets{*engine_.data, *engine_.engine, *engine_.runner,
+                                      engine_.mailbox, *screens_.runScreens, *screens_.windows});
 
-  for (const std::string& line : ReopenSerialPorts(*devices_, env_->Env)) host_.Report(line);
+  for (const std::string& line : ReopenSerialPorts(*devices_.venue, env_->Env))
+    front_.host.Report(line);
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
   env_->ReloadHooks.SetClearRxData = [this](bool on) { clearRxData_ = on; };
 
   if (options_.StartArtnet) StartArtnet();
-  settings_ = std::make_unique<SystemSettings>(SystemSettingsParts{
-      *env_, *data_, *engine_, *timecode_, *devices_, *remote_, *screen_, host_, services_,
-      artnet_.get(), [this] { ApplyDataSetSettings(); },
-      [this] { return runner_->LastManualRun(); }});
-  host_.SetSplashLabel("");
+  screens_.settings = std::make_unique<SystemSettings>(SystemSettingsParts{
+      *env_, *engine_.data, *engine_.engine, *devices_.timecode, *devices_.venue,
+      *devices_.remote, *screens_.screen, front_.host, screens_.services, devices_.artnet.get(),
+      [this] { ApplyDataSetSettings(); },
+      [this] { return engine_.runner->LastManualRun(); }});
+  front_.host.SetSplashLabel("");
 }
 
 // Settings that follow the data set.
 void Application::ApplyDataSetSettings() {
-  cueActions_->SetExtendedInputs(env_->Env.ExtInputs != 0);
-  contactScan_->SetNumberedInputs(env_->Env.ExtInputs != 0);
-  contactScan_->SetLowSensitivity(env_->Env.InputWidth != 0);
-  schedule_->SetAreaNo(env_->AreaNo);
+  engine_.cueActions->SetExtendedInputs(env_->Env.ExtInputs != 0);
+  engine_.contactScan->SetNumberedInputs(env_->Env.ExtInputs != 0);
+  engine_.contactScan->SetLowSensitivity(env_->Env.InputWidth != 0);
+  engine_.schedule->SetAreaNo(env_->AreaNo);
 }
 
 void Application::DataSetLoaded(const LoadAllResult& result) {
   const LastRunParams& start = result.Env.StartParams;
-  engine_->WithLock([&](Composition&) {
-    CueRunnerState& s = runner_->State();
+  engine_.engine->WithLock([&](Composition&) {
+    CueRunnerState& s = engine_.runner->State();
     s.Program = start.Program;
     s.TopCue = start.TopLine;
     s.EndCue = start.EndLine;
     s.Mode = start.RunMode;
-    runner_->Saved() = SavedRun{start.Program, start.TopLine, start.EndLine, start.RunMode};
+    engine_.runner->Saved() = SavedRun{start.Program, start.TopLine, start.EndLine, start.RunMode};
     ApplyDataSetSettings();
   });
   clearRxData_ = env_->DataSetIni.ReadBool(kComPortSection, kClearRxDataKey, false);
@@ -197,15 +157,15 @@ void Application::LoadDataSet() {
   // program runs on this folder, so no process of theirs can still be writing.
   RemoveLeftoverTempFiles(env_->DataFolder);
   LoadAllResult result;
-  bool loaded = LoadAll(env_->DataFolder, *data_, env_->Env, result);
+  bool loaded = LoadAll(env_->DataFolder, *engine_.data, env_->Env, result);
   env_->BeepOn = result.Env.Beep;
   const LastRunParams& start = result.Env.StartParams;
-  CueRunnerState& s = runner_->State();
+  CueRunnerState& s = engine_.runner->State();
   s.Program = start.Program;
   s.TopCue = start.TopLine;
   s.EndCue = start.EndLine;
   s.Mode = start.RunMode;
-  runner_->Saved() = SavedRun{start.Program, start.TopLine, start.EndLine, start.RunMode};
+  engine_.runner->Saved() = SavedRun{start.Program, start.TopLine, start.EndLine, start.RunMode};
   ReportUnreadable(DataFilePath(env_->DataFolder, DataFile::Env), result.Env.Unreadable);
   if (loaded) return;
   if (result.FailedProblem.IsUnreadable()) {
@@ -216,19 +176,19 @@ void Application::LoadDataSet() {
   }
 
   // The question names no file: the status line says which one failed while it is asked.
-  host_.ShowMessage("データファイルが読み込めません: " + result.FailedPath);
-  Dialogs& ask = host_.Ask();
+  front_.host.ShowMessage("データファイルが読み込めません: " + result.FailedPath);
+  Dialogs& ask = front_.host.Ask();
   bool initialise = options_.InitIfMissing ||
                     (ask.AskYesNo("データファイルが読み込めません\nデータを初期化しますか?") &&
                      ask.AskYesNo("本当に初期化していいですか?"));
   if (!initialise) {
-    host_.ShowMessage(kNoDataLoadedMessage);
+    front_.host.ShowMessage(kNoDataLoadedMessage);
     return;
   }
-  host_.ShowMessage("");
+  front_.host.ShowMessage("");
   std::string failed;
-  if (!env_->InitialiseDataSet(*data_, runner_->LastManualRun(), &failed)) {
-    host_.Report("保存に失敗しました: " + failed);  // the files stay as they were
+  if (!env_->InitialiseDataSet(*engine_.data, engine_.runner->LastManualRun(), &failed)) {
+    front_.host.Report("保存に失敗しました: " + failed);  // the files stay as they were
     return;
   }
   ask.ShowInfo("データを初期化しました");
@@ -237,29 +197,30 @@ void Application::LoadDataSet() {
 void Application::ReportUnreadable(const std::string& path, const FileProblem& problem) {
   if (!problem.IsUnreadable()) return;
   const std::string text = std::string(kCannotReadFile) + path + " (" + problem.Reason() + ")";
-  host_.ShowMessage(text);
-  host_.Report(text);
+  front_.host.ShowMessage(text);
+  front_.host.Report(text);
 }
 
 // The MTC sender runs from here to the close; reading and the generator follow the code type
 // of the data set, and again after a reload of its settings.
 void Application::StartTimecode() {
-  mtcThread_->Start();
-  timecode_->Initialise(env_->TimeCodeType);
+  devices_.mtcThread->Start();
+  devices_.timecode->Initialise(env_->TimeCodeType);
   const int genLevel = env_->Env.GenLevel;
   const int timeUnit = env_->Env.TimeUnit;
-  engine_->WithLock([&](Composition&) {
-    timecode_->SetGenLevel(genLevel);
-    timecode_->SetTimeUnit(timeUnit);
+  engine_.engine->WithLock([&](Composition&) {
+    devices_.timecode->SetGenLevel(genLevel);
+    devices_.timecode->SetTimeUnit(timeUnit);
   });
-  if (!timecode_->AudioError().empty()) host_.Report("time code: " + timecode_->AudioError());
-  env_->ReloadHooks.ReleaseTimeCode = [this] { timecode_->Release(); };
-  env_->ReloadHooks.InitialiseTimeCode = [this](int type) { timecode_->Initialise(type); };
+  if (!devices_.timecode->AudioError().empty())
+    front_.host.Report("time code: " + devices_.timecode->AudioError());
+  env_->ReloadHooks.ReleaseTimeCode = [this] { devices_.timecode->Release(); };
+  env_->ReloadHooks.InitialiseTimeCode = [this](int type) { devices_.timecode->Initialise(type); };
 }
 
 void Application::StopTimecode() {
-  timecode_->Release();
-  mtcThread_->Terminate();
+  devices_.timecode->Release();
+  devices_.mtcThread->Terminate();
 }
 
 void Application::StartArtnet() {
@@ -269,69 +230,71 @@ void Application::StartArtnet() {
   settings.BindAddress = env_->ProgramIni.ReadString(kGeneral, "ArtnetBindAddress", "0.0.0.0");
   settings.InputSenders = env_->ProgramIni.ReadString(kGeneral, "ArtnetInputSenders", "");
   settings.RealtimePriority = env_->ProgramIni.ReadInteger(kGeneral, "ArtnetRealtimePriority", 0);
-  artnet_ = std::make_unique<TArtnetThread>(settings, artnetSocket_, artnetClock_,
-                                            ReadHostAddresses());
-  artnet_->SetNodeNames(kProductName, kProductName);
-  ola_ = std::make_unique<OlaPorts>(OlaSettings::Read(env_->ProgramIni));
-  artnet_->SetOnFrame([this](uint8_t* out) {
-    engine_->EngineFrame(out, artnet_->FrameNumber());
-    ola_->OfferFrame(out);  // a hand-over only: olad is served by its own thread
+  devices_.artnet = std::make_unique<TArtnetThread>(settings, *devices_.artnetSocket,
+                                                    *devices_.artnetClock, ReadHostAddresses());
+  devices_.artnet->SetNodeNames(kProductName, kProductName);
+  devices_.ola = std::make_unique<OlaPorts>(OlaSettings::Read(env_->ProgramIni));
+  devices_.artnet->SetOnFrame([this](uint8_t* out) {
+    engine_.engine->EngineFrame(out, devices_.artnet->FrameNumber());
+    devices_.ola->OfferFrame(out);  // a hand-over only: olad is served by its own thread
   });
-  artnet_->SetOnInput([this](const uint8_t* in) {
-    engine_->TakeInput(ola_->MergeInput(in));
-    engine_->SetInputReceived(artnet_->InReceived(0) || ola_->InputAlive());
+  devices_.artnet->SetOnInput([this](const uint8_t* in) {
+    engine_.engine->TakeInput(devices_.ola->MergeInput(in));
+    engine_.engine->SetInputReceived(devices_.artnet->InReceived(0) || devices_.ola->InputAlive());
   });
-  artnet_->SetInUniverse(0, static_cast<uint32_t>(env_->RxUniverse));
-  artnet_->SetOutUniverse(0, static_cast<uint32_t>(env_->TxUniverse));
-  artnet_->SetInEnabled(0, true);
+  devices_.artnet->SetInUniverse(0, static_cast<uint32_t>(env_->RxUniverse));
+  devices_.artnet->SetOutUniverse(0, static_cast<uint32_t>(env_->TxUniverse));
+  devices_.artnet->SetInEnabled(0, true);
   // A venue with only a USB interface or sACN switches the ArtDmx output off.
-  artnet_->SetOutEnabled(0, env_->ProgramIni.ReadInteger(kGeneral, "ArtnetOutput", 1) != 0);
+  devices_.artnet->SetOutEnabled(0, env_->ProgramIni.ReadInteger(kGeneral, "ArtnetOutput", 1) != 0);
   env_->ReloadHooks.SetArtNetPortAddresses = [this](int rx, int tx) {
-    artnet_->SetInUniverse(0, static_cast<uint32_t>(rx));
-    artnet_->SetOutUniverse(0, static_cast<uint32_t>(tx));
+    devices_.artnet->SetInUniverse(0, static_cast<uint32_t>(rx));
+    devices_.artnet->SetOutUniverse(0, static_cast<uint32_t>(tx));
   };
   // The frames start on the engine's tick 0 so that every frame carries one tick. Both
   // clocks read steady_clock: the engine's milliseconds are a time point of the node's.
-  const int64_t tickBaseMs = engine_->StartTicks();
-  ola_->Start();
-  artnet_->Start(ArtnetClock::TimePoint(std::chrono::milliseconds(tickBaseMs)));
-  artnet_->SendPoll();
-  if (artnet_->RealtimeError() != 0)
-    host_.Report("Art-Net: リアルタイム優先度 " + std::to_string(settings.RealtimePriority) +
-                 " を使えません: " + std::generic_category().message(artnet_->RealtimeError()));
+  const int64_t tickBaseMs = engine_.engine->StartTicks();
+  devices_.ola->Start();
+  devices_.artnet->Start(ArtnetClock::TimePoint(std::chrono::milliseconds(tickBaseMs)));
+  devices_.artnet->SendPoll();
+  if (devices_.artnet->RealtimeError() != 0)
+    front_.host.Report("Art-Net: リアルタイム優先度 " + std::to_string(settings.RealtimePriority) +
+                       " を使えません: " +
+                       std::generic_category().message(devices_.artnet->RealtimeError()));
 
   // Only after the output runs: a box may wait for an operator who is not there.
-  if (!artnet_->StartupNotice().empty()) host_.ShowMessage(artnet_->StartupNotice());
-  if (!artnet_->InitError().empty()) {
-    host_.Ask().ShowError(artnet_->InitError(), kArtnetInitErrorCaption);
-    artnet_->ClearInitError();
+  if (!devices_.artnet->StartupNotice().empty())
+    front_.host.ShowMessage(devices_.artnet->StartupNotice());
+  if (!devices_.artnet->InitError().empty()) {
+    front_.host.Ask().ShowError(devices_.artnet->InitError(), kArtnetInitErrorCaption);
+    devices_.artnet->ClearInitError();
   }
 }
 
 void Application::FormShow() {
-  host_.CloseSplash();
-  host_.SetCaption(kProductName);
+  front_.host.CloseSplash();
+  front_.host.SetCaption(kProductName);
   WindowPlacement placement;
   placement.Left = env_->ProgramIni.ReadInteger(kGeneral, "WinLeft", 0);
   placement.Top = env_->ProgramIni.ReadInteger(kGeneral, "WinTop", 0);
   placement.Width = env_->ProgramIni.ReadInteger(kGeneral, "WinWidth", 800);
   placement.Height = env_->ProgramIni.ReadInteger(kGeneral, "WinHeight", 600);
   placement.State = env_->ProgramIni.ReadInteger(kGeneral, "WinState", 0);
-  host_.SetPlacement(placement);
+  front_.host.SetPlacement(placement);
   int width = 0, height = 0;
-  host_.ClientSize(width, height);
-  screen_->Resize(width, height);
-  mainMenu_->DrawPage();
+  front_.host.ClientSize(width, height);
+  screens_.screen->Resize(width, height);
+  screens_.mainMenu->DrawPage();
 
   autoCount_ = 50;
-  engine_->SetOutputBusy(false);
-  mailbox_.AcceptTimer = false;
-  mailbox_.AcceptInputs = true;
-  mailbox_.AcceptTimecode = false;
+  engine_.engine->SetOutputBusy(false);
+  engine_.mailbox.AcceptTimer = false;
+  engine_.mailbox.AcceptInputs = true;
+  engine_.mailbox.AcceptTimecode = false;
   tickEnabled_ = true;
-  host_.SetTickInterval(tickInterval_);
-  host_.PaintCells();
-  remote_->StartOscListener();
+  front_.host.SetTickInterval(tickInterval_);
+  front_.host.PaintCells();
+  devices_.remote->StartOscListener();
 }
 
 }  // namespace qzt

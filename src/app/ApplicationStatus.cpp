@@ -27,12 +27,12 @@ std::string ProgramTime(int32_t centiseconds) {
 // internal clock at 00:00:12.3; schedule: running, table 1; devices: NET:OK/ ...; accept: TI_
 std::string Application::StatusLine() {
   std::string line = "STATUS: output ";
-  if (!artnet_ || !artnet_->Running())
+  if (!devices_.artnet || !devices_.artnet->Running())
     line += "stopped";
   else
-    line += engine_->OutputHold() ? "held (HOLD)" : "running";
-  if (artnet_) {
-    const ArtnetHealth health = artnet_->Health();
+    line += engine_.engine->OutputHold() ? "held (HOLD)" : "running";
+  if (devices_.artnet) {
+    const ArtnetHealth health = devices_.artnet->Health();
     line += StrPrintf(", ArtDmx sent %" PRIu64 ", failed %" PRIu64, health.dmxSent,
                       health.sendFailures);
   }
@@ -41,8 +41,9 @@ std::string Application::StatusLine() {
     bool autoRun;
     int table;
   };
-  const RunView view = engine_->WithLock([&](Composition&) {
-    return RunView{runner_->State(), schedule_->AutoRun(), schedule_->TodayTable()};
+  const RunView view = engine_.engine->WithLock([&](Composition&) {
+    return RunView{engine_.runner->State(), engine_.schedule->AutoRun(),
+                   engine_.schedule->TodayTable()};
   });
   line += "; run: ";
   if (view.run.Counting || view.run.Paused) {
@@ -52,11 +53,11 @@ std::string Application::StatusLine() {
     line += "none";
   }
   line += "; schedule: ";
-  if (!runScreens_->TimeTableRunWindow())
+  if (!screens_.runScreens->TimeTableRunWindow())
     line += "off";
   else
     line += view.autoRun ? "running" : "ready";
-  if (runScreens_->TimeTableRunWindow())
+  if (screens_.runScreens->TimeTableRunWindow())
     line += view.table < 0 ? ", no table today" : StrPrintf(", table %d", view.table + 1);
   line += "; devices: " + (lastPanels_[1].empty() ? std::string("-") : lastPanels_[1]);
   line += "; output: " + (lastPanels_[2].empty() ? std::string("-") : lastPanels_[2]);

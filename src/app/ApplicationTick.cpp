@@ -29,15 +29,16 @@ void SetRunnerStart(CueRunnerState& s, const RowRunParameters& p) {
 void Application::Tick() {
   if (!tickEnabled_ || ticking_) return;
   ticking_ = true;
+  mainQueue_.RunQueued();
 
-  bool runCounting = engine_->WithLock([&](Composition&) {
-    const CueRunnerState& s = runner_->State();
-    return runner_->IsOpen() && s.Started && !s.Paused;
+  bool runCounting = engine_.engine->WithLock([&](Composition&) {
+    const CueRunnerState& s = engine_.runner->State();
+    return engine_.runner->IsOpen() && s.Started && !s.Paused;
   });
   int interval = runCounting ? env_->DispInterval : kIdleTickMs;
   if (interval != tickInterval_) {
     tickInterval_ = interval;
-    host_.SetTickInterval(interval);
+    front_.host.SetTickInterval(interval);
   }
   UpdateCaption();
   HandleProgramEnded();
@@ -45,29 +46,29 @@ void Application::Tick() {
   // While a screen waits for the answer to a modal question (this tick then runs in the
   // question's event loop) the request waits: the screens under the question stay as they
   // are until it has closed.
-  int request = modals_.AnyOpen() ? RequestNone : mailbox_.RunnerRequest.load();
+  int request = screens_.modals.AnyOpen() ? RequestNone : engine_.mailbox.RunnerRequest.load();
   if (request != RequestNone) {
     PrepareForRequest(request);
     DispatchRequest(request);
     // A request the engine posted meanwhile stays for the next tick.
-    mailbox_.RunnerRequest.compare_exchange_strong(request, RequestNone);
+    engine_.mailbox.RunnerRequest.compare_exchange_strong(request, RequestNone);
   }
   RetryCommandPost();
   if (std::string sntpResult; sntp_ && sntp_->TakeFinishedResult(sntpResult)) {
-    screen_->ShowStatus(sntpResult);
-    host_.Report("clock correction: " + sntpResult);
+    screens_.screen->ShowStatus(sntpResult);
+    front_.host.Report("clock correction: " + sntpResult);
   }
   // A sound command that failed (a cue on a dead output among them) is not silent.
-  if (const uint64_t errors = sound_->Sender().ErrorCount(); errors != soundErrorsShown_) {
+  if (const uint64_t errors = devices_.sound->Sender().ErrorCount(); errors != soundErrorsShown_) {
     soundErrorsShown_ = errors;
-    screen_->ShowStatus(sound_->Sender().LastMciError());
+    screens_.screen->ShowStatus(devices_.sound->Sender().LastMciError());
   }
-  remote_->Tick();
+  devices_.remote->Tick();
 
   RunStartupDisplay();
   UpdateStatusPanels();
-  router_->Tick();
-  host_.PaintCells();
+  screens_.router->Tick();
+  front_.host.PaintCells();
   ticking_ = false;
 }
 
@@ -75,23 +76,23 @@ void Application::UpdateCaption() {
   const std::string_view title(env_->Env.DataTitle, sizeof env_->Env.DataTitle);
   if (title == captionTitle_) return;
   captionTitle_ = std::string(title);
-  host_.SetCaption(std::string(kProductName) + " - [" +
+  front_.host.SetCaption(std::string(kProductName) + " - [" +
                    ReadSjisField(env_->Env.DataTitle, sizeof env_->Env.DataTitle) + "]");
 }
 
 void Application::HandleProgramEnded() {
-  if (!mailbox_.ProgramEnded.load()) return;
-  engine_->WithLock([&](Composition&) {
-    timecode_->StopGenerator();  // MTC: the sender stops too
-    CueRunnerState& s = runner_->State();
+  if (!engine_.mailbox.ProgramEnded.load()) return;
+  engine_.engine->WithLock([&](Composition&) {
+    devices_.timecode->StopGenerator();  // MTC: the sender stops too
+    CueRunnerState& s = engine_.runner->State();
     int post = RequestNone;
     if (s.Kind == RunKindTimeTable || s.Kind == RunKindRemote)
-      post = schedule_->AutoRun() ? RequestAnnualRunFinished : RequestRunFinished;
+      post = engine_.schedule->AutoRun() ? RequestAnnualRunFinished : RequestRunFinished;
     else if (s.Kind == RunKindStartUp)
       post = RequestStartUpFinished;
     // With another request in the mailbox the end stays raised for a later tick.
-    if (post != RequestNone && !TryPostRequest(mailbox_, post)) return;
-    mailbox_.ProgramEnded = false;
+    if (post != RequestNone && !TryPostRequest(engine_.mailbox, post)) return;
+    engine_.mailbox.ProgramEnded = false;
     if (post == RequestNone) return;
     s.Clock = ClockNone;
     s.Kind = RunKindNone;
@@ -107,58 +108,60 @@ void Application::PrepareForRequest(int request) {
     default:
       return;
   }
-  if (!runScreens_->RunWindow()) return;
+  if (!screens_.runScreens->RunWindow()) return;
   if (request == RequestTimecodeAppeared) backupRun_ = RunnerStartParams();
   if (request == RequestContactEvent) {
     // A GO for an open trigger run steps that run instead of closing it.
-    bool trigger = runScreens_->TriggerRunActive();
-    bool stepsTriggerRun = engine_->WithLock([&](Composition&) {
-      int next = NextPerformableEvent(data_->Events, env_->Env.ExtInputs != 0, trigger);
-      return next >= 0 && data_->Events.Entries[next].Program == EventNextCue;
+    bool trigger = screens_.runScreens->TriggerRunActive();
+    bool stepsTriggerRun = engine_.engine->WithLock([&](Composition&) {
+      int next = NextPerformableEvent(engine_.data->Events, env_->Env.ExtInputs != 0, trigger);
+      return next >= 0 && engine_.data->Events.Entries[next].Program == EventNextCue;
     });
     if (stepsTriggerRun) return;
   }
-  if (runScreens_->CloseRunScreen() == 1) {
-    host_.Report("run finished");
-    ChWindow* active = windows_->Active();
+  if (screens_.runScreens->CloseRunScreen() == 1) {
+    front_.host.Report("run finished");
+    ChWindow* active = screens_.windows->Active();
     if (active) {
       active->Open();
       // The window underneath learns that it is on top again, as after any closing window.
       if (active->keyHandler) active->keyHandler(handler::ReactivateKey, 0);
     }
-    if (active == mainWindow_.get() || active == runScreens_->TimeTableRunWindow())
-      mailbox_.AcceptInputs = true;
+    if (active == screens_.mainWindow.get() || active == screens_.runScreens->TimeTableRunWindow())
+      engine_.mailbox.AcceptInputs = true;
   }
 }
 
 RowRunParameters Application::RunnerStartParams() {
-  return engine_->WithLock([&](Composition&) {
-    const CueRunnerState& s = runner_->State();
+  return engine_.engine->WithLock([&](Composition&) {
+    const CueRunnerState& s = engine_.runner->State();
     return RowRunParameters{s.Program, s.Clock, s.TopCue, s.EndCue, s.Mode};
   });
 }
 
 void Application::StartStoredRun(int clock, int kind) {
-  ChWindow* parent = windows_->Active();
-  if (runScreens_->OpenRunScreen(parent, clock, kind) == 1) {
-    const CueRunnerState s = engine_->WithLock([&](Composition&) { return runner_->State(); });
-    host_.Report(StrPrintf("run started: program %d, clock %d, kind %d", s.Program + 1, clock, kind));
+  ChWindow* parent = screens_.windows->Active();
+  if (screens_.runScreens->OpenRunScreen(parent, clock, kind) == 1) {
+    const CueRunnerState s =
+        engine_.engine->WithLock([&](Composition&) { return engine_.runner->State(); });
+    front_.host.Report(
+        StrPrintf("run started: program %d, clock %d, kind %d", s.Program + 1, clock, kind));
   }
 }
 
 void Application::DispatchRequest(int request) {
   switch (request) {
     case RequestTimeTableRowDue: {
-      if (windows_->Active() != runScreens_->TimeTableRunWindow()) return;
+      if (screens_.windows->Active() != screens_.runScreens->TimeTableRunWindow()) return;
       bool start = false;
       RowRunParameters run;
-      engine_->WithLock([&](Composition&) {
-        if (schedule_->TodayTable() < 0 || schedule_->DueRow() < 0) return;
-        schedule_->PerformDueRow(
-            [&](const uint8_t* contacts) { cueActions_->PerformContactOutputs(contacts); },
+      engine_.engine->WithLock([&](Composition&) {
+        if (engine_.schedule->TodayTable() < 0 || engine_.schedule->DueRow() < 0) return;
+        engine_.schedule->PerformDueRow(
+            [&](const uint8_t* contacts) { engine_.cueActions->PerformContactOutputs(contacts); },
             [&](const RowRunParameters& p) {
-              SetRunnerStart(runner_->State(), p);
-              runner_->State().Clock = p.ClockSource;
+              SetRunnerStart(engine_.runner->State(), p);
+              engine_.runner->State().Clock = p.ClockSource;
               run = p;
               start = true;
             });
@@ -169,24 +172,24 @@ void Application::DispatchRequest(int request) {
     }
     case RequestStartUpFinished:
     case RequestAnnualRunFinished:
-      engine_->WithLock([&](Composition&) { schedule_->RowRunEnded(); });
-      runScreens_->OpenTimeTableRunScreen(mainWindow_.get(),
+      engine_.engine->WithLock([&](Composition&) { engine_.schedule->RowRunEnded(); });
+      screens_.runScreens->OpenTimeTableRunScreen(screens_.mainWindow.get(),
                                             request == RequestStartUpFinished
                                                 ? ScheduleOpening::AfterStartUp
                                                 : ScheduleOpening::AfterAnnualRun);
       return;
     case RequestRunFinished:
-      engine_->WithLock([&](Composition&) { schedule_->RowRunEnded(); });
+      engine_.engine->WithLock([&](Composition&) { engine_.schedule->RowRunEnded(); });
       return;
     case RequestContactEvent:
       PerformEventRequest();
       return;
     case RequestTimecodeAppeared: {
-      bool start = engine_->WithLock([&](Composition&) {
-        EventEntry& e = data_->Events.Entries[0];
+      bool start = engine_.engine->WithLock([&](Composition&) {
+        EventEntry& e = engine_.data->Events.Entries[0];
         if (e.Program == -1) return false;
         e.State = 3;
-        CueRunnerState& s = runner_->State();
+        CueRunnerState& s = engine_.runner->State();
         s.Program = e.Program;
         s.TopCue = e.TopLine;
         s.EndCue = e.EndLine;
@@ -197,11 +200,11 @@ void Application::DispatchRequest(int request) {
       return;
     }
     case RequestTimecodeLost: {
-      int clock = engine_->WithLock([&](Composition&) {
-        data_->Events.Entries[0].State = 4;
-        const EventEntry& lost = data_->Events.Entries[1];
-        cueActions_->PerformContactOutputs(lost.Contacts);
-        CueRunnerState& s = runner_->State();
+      int clock = engine_.engine->WithLock([&](Composition&) {
+        engine_.data->Events.Entries[0].State = 4;
+        const EventEntry& lost = engine_.data->Events.Entries[1];
+        engine_.cueActions->PerformContactOutputs(lost.Contacts);
+        CueRunnerState& s = engine_.runner->State();
         if (lost.Program == -1) {
           SetRunnerStart(s, backupRun_);
           s.Clock = backupRun_.ClockSource;
@@ -211,7 +214,8 @@ void Application::DispatchRequest(int request) {
         }
         return static_cast<int>(s.Clock);
       });
-      if (clock >= ClockInternal && clock <= ClockTrigger) StartStoredRun(clock, RunKindTimecodeEvent);
+      if (clock >= ClockInternal && clock <= ClockTrigger)
+        StartStoredRun(clock, RunKindTimecodeEvent);
       return;
     }
     default:
@@ -220,16 +224,16 @@ void Application::DispatchRequest(int request) {
 }
 
 void Application::PerformEventRequest() {
-  bool trigger = runScreens_->TriggerRunActive();
+  bool trigger = screens_.runScreens->TriggerRunActive();
   enum class Action { None, StepTrigger, CorrectClock, StartRun } action = Action::None;
   RowRunParameters run;
   int entry = -1;
   bool performed = false;
-  engine_->WithLock([&](Composition&) {
+  engine_.engine->WithLock([&](Composition&) {
     // A GO entry waits, still triggered, for a trigger run to step.
-    int i = entry = NextPerformableEvent(data_->Events, env_->Env.ExtInputs != 0, trigger);
+    int i = entry = NextPerformableEvent(engine_.data->Events, env_->Env.ExtInputs != 0, trigger);
     if (i < 0) return;
-    EventEntry& e = data_->Events.Entries[i];
+    EventEntry& e = engine_.data->Events.Entries[i];
     if (e.Program == EventNextCue) {
       e.State = 0;
       action = Action::StepTrigger;
@@ -240,15 +244,16 @@ void Application::PerformEventRequest() {
       action = Action::CorrectClock;
       return;
     }
+    EngineMailbox& mailbox = engine_.mailbox;
     switch (e.Accept) {
-      case 3: mailbox_.AcceptTimer = true; mailbox_.AcceptInputs = true; mailbox_.AcceptTimecode = false; break;
-      case 1: mailbox_.AcceptTimer = false; mailbox_.AcceptInputs = true; mailbox_.AcceptTimecode = false; break;
-      case 0: mailbox_.AcceptTimer = false; mailbox_.AcceptInputs = false; mailbox_.AcceptTimecode = false; break;
+      case 3: mailbox.AcceptTimer = true; mailbox.AcceptInputs = true; mailbox.AcceptTimecode = false; break;
+      case 1: mailbox.AcceptTimer = false; mailbox.AcceptInputs = true; mailbox.AcceptTimecode = false; break;
+      case 0: mailbox.AcceptTimer = false; mailbox.AcceptInputs = false; mailbox.AcceptTimecode = false; break;
       default: break;
     }
     e.State = 0;
-    cueActions_->PerformContactOutputs(e.Contacts);
-    CueRunnerState& s = runner_->State();
+    engine_.cueActions->PerformContactOutputs(e.Contacts);
+    CueRunnerState& s = engine_.runner->State();
     if (e.Program == -1) {
       s.Clock = ClockNone;
     } else {
@@ -259,16 +264,16 @@ void Application::PerformEventRequest() {
     performed = true;
   });
   // Outside the lock: the log may be a pipe nobody reads, and the engine cycle needs the lock.
-  if (performed) host_.Report(StrPrintf("input %d performed", entry - 1));
+  if (performed) front_.host.Report(StrPrintf("input %d performed", entry - 1));
   switch (action) {
     case Action::StepTrigger:
-      runScreens_->StepTriggerRun();
+      screens_.runScreens->StepTriggerRun();
       break;
     case Action::CorrectClock:
       // The clock first: what the contacts switch may rely on the corrected time.
       CorrectClockToFullHour();
-      engine_->WithLock([&](Composition&) {
-        cueActions_->PerformContactOutputs(data_->Events.Entries[entry].Contacts);
+      engine_.engine->WithLock([&](Composition&) {
+        engine_.cueActions->PerformContactOutputs(engine_.data->Events.Entries[entry].Contacts);
       });
       break;
     case Action::StartRun:
@@ -286,7 +291,7 @@ bool Application::EndIdleDisplay() {
   if (autoCount_ <= 0) return false;
   autoCount_ = 0;
   // The blinking auto-start prompt goes with the display.
-  if (env_->Env.AutoStart != 0) host_.ShowMessage("");
+  if (env_->Env.AutoStart != 0) front_.host.ShowMessage("");
   return true;
 }
 
@@ -295,79 +300,80 @@ void Application::RunStartupDisplay() {
   --autoCount_;
   if (!MainWindowActive()) {
     // Another screen took over before the auto start: no auto start, also not later.
-    if (autoCount_ == 0) host_.ShowMessage("");
+    if (autoCount_ == 0) front_.host.ShowMessage("");
     return;
   }
   bool autoStart = env_->Env.AutoStart != 0;
   if (autoCount_ > 0 && autoStart)
-    host_.ShowMessage((autoCount_ & 2) ? "オートスタートします  ＞＞＞＞＞" : "");
-  if (autoCount_ >= 34 || autoCount_ == 16) host_.DrawStartupVersionLine(autoCount_);
+    front_.host.ShowMessage((autoCount_ & 2) ? "オートスタートします  ＞＞＞＞＞" : "");
+  if (autoCount_ >= 34 || autoCount_ == 16) front_.host.DrawStartupVersionLine(autoCount_);
   if (autoCount_ == 0) {
-    host_.RepaintForm();
+    front_.host.RepaintForm();
     if (autoStart) AutoStart();
   }
 }
 
 void Application::AutoStart() {
-  host_.ShowMessage("");
-  const LocalDateTime now = engine_->LastWallTime();
+  front_.host.ShowMessage("");
+  const LocalDateTime now = engine_.engine->LastWallTime();
   bool started = false;
   RowRunParameters run;
-  engine_->WithLock([&](Composition&) {
-    started = schedule_->PerformStartUpRow(
-        now, [&](const uint8_t* contacts) { cueActions_->PerformContactOutputs(contacts); },
+  engine_.engine->WithLock([&](Composition&) {
+    started = engine_.schedule->PerformStartUpRow(
+        now, [&](const uint8_t* contacts) { engine_.cueActions->PerformContactOutputs(contacts); },
         [&](const RowRunParameters& p) {
-          SetRunnerStart(runner_->State(), p);
+          SetRunnerStart(engine_.runner->State(), p);
           run = p;
         });
   });
   if (started) {
     StartStoredRun(ClockInternal, RunKindStartUp);
-    if (runScreens_->RunWindow()) return;
+    if (screens_.runScreens->RunWindow()) return;
   }
-  runScreens_->OpenTimeTableRunScreen(mainWindow_.get(), ScheduleOpening::AfterStartUp);
+  screens_.runScreens->OpenTimeTableRunScreen(screens_.mainWindow.get(),
+                                              ScheduleOpening::AfterStartUp);
 }
 
 // ---------------------------------------------------------------- status panels
 
 void Application::UpdateStatusPanels() {
   DeviceStatus devices;
-  if (artnet_) {
-    const ArtnetHealth health = artnet_->Health();
-    devices.Net = NetStateOf(health, artnet_->NodeCount());
+  if (devices_.artnet) {
+    const ArtnetHealth health = devices_.artnet->Health();
+    devices.Net = NetStateOf(health, devices_.artnet->NodeCount());
     const ArtnetSocketError failure = CurrentArtnetFailure(health);
     if (!(failure == reportedNetFailure_) && !failure.ok())
-      host_.ReportProblem(ArtnetFailureLine(health));
+      front_.host.ReportProblem(ArtnetFailureLine(health));
     reportedNetFailure_ = failure;
   }
-  if (ola_) {
-    devices.Ola = ola_->Panel();
-    for (const std::string& line : ola_->Changes()) {
-      host_.Report(line);
-      host_.ShowMessage(line);
+  if (devices_.ola) {
+    devices.Ola = devices_.ola->Panel();
+    for (const std::string& line : devices_.ola->Changes()) {
+      front_.host.Report(line);
+      front_.host.ShowMessage(line);
     }
   }
-  devices.OpenSerialPorts = devices_->Serial.OpenPortCount();
-  devices_->Serial.Service(clearRxData_);
-  devices.Card = devices_->Contacts.ShortName();
-  devices_->Contacts.Service();
-  if (recorderScreen_ && recorderScreen_->Window() &&
-      windows_->Active() == recorderScreen_->Window()) {
-    const std::string text = recorderScreen_->PanelText();
-    if (!text.empty()) screen_->ShowStatus(text);
+  devices.OpenSerialPorts = devices_.venue->Serial.OpenPortCount();
+  devices_.venue->Serial.Service(clearRxData_);
+  devices.Card = devices_.venue->Contacts.ShortName();
+  devices_.venue->Contacts.Service();
+  if (screens_.recorderScreen && screens_.recorderScreen->Window() &&
+      screens_.windows->Active() == screens_.recorderScreen->Window()) {
+    const std::string text = screens_.recorderScreen->PanelText();
+    if (!text.empty()) screens_.screen->ShowStatus(text);
   }
-  devices.MidiIn = remote_->Midi().InputOpen();
-  devices.MidiOut = remote_->Midi().OutputOpen();
+  devices.MidiIn = devices_.remote->Midi().InputOpen();
+  devices.MidiOut = devices_.remote->Midi().OutputOpen();
   OutputStatus output;
-  output.Hold = engine_->OutputHold();
-  output.AcceptTimer = mailbox_.AcceptTimer;
-  output.AcceptInputs = mailbox_.AcceptInputs;
-  output.AcceptTimecode = mailbox_.AcceptTimecode;
+  output.Hold = engine_.engine->OutputHold();
+  output.AcceptTimer = engine_.mailbox.AcceptTimer;
+  output.AcceptInputs = engine_.mailbox.AcceptInputs;
+  output.AcceptTimecode = engine_.mailbox.AcceptTimecode;
   output.TimeUnit = env_->Env.TimeUnit;
   std::string panel1 = DeviceStatusText(devices);
   std::string panel2 = OutputStatusText(output);
-  if (panel1 != lastPanels_[1]) host_.SetStatusPanel(1, lastPanels_[1] = panel1);
-  if (panel2 != lastPanels_[2]) host_.SetStatusPanel(2, lastPanels_[2] = panel2);
+  if (panel1 != lastPanels_[1]) front_.host.SetStatusPanel(1, lastPanels_[1] = panel1);
+  if (panel2 != lastPanels_[2]) front_.host.SetStatusPanel(2, lastPanels_[2] = panel2);
 }
 
 }  // namespace qzt

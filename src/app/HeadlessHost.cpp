@@ -13,6 +13,7 @@
 #include "app/settings/SystemSettingsTexts.h"
 #include "app/viewers/ViewerHub.h"
 #include "app/viewers/ViewerSocketServer.h"
+#include "app/viewers/WebFrontEnd.h"
 #include "io/IpcChannel.h"
 
 namespace qzt {
@@ -130,6 +131,8 @@ int RunHeadless(const AppOptions& options, const HeadlessShown& shown) {
   ViewerSocketServer viewers(hub);
   if (!viewers.Open(IpcSocketPath(options.ProgramFolder, kViewerSocketName)))
     log.Line("viewer channel unavailable: " + viewers.LastError(), LogLevel::Warning);
+  WebFrontEnd web(hub, app);
+  web.Start(options.ProgramFolder, [&](const std::string& line) { log.Line(line); });
 
   HeadlessLoop loop(app, host);
   loop.WatchSignals(signalFd);
@@ -149,6 +152,7 @@ int RunHeadless(const AppOptions& options, const HeadlessShown& shown) {
   host.SetLoop(nullptr);
   // A session end closes without questions.
   app.FormClose();
+  web.Stop();
   viewers.Close();
   ipc.Close();
   close(signalFd);

@@ -6,6 +6,7 @@
 
 #include "app/viewers/ViewerHub.h"
 #include "app/viewers/ViewerSocketServer.h"
+#include "app/viewers/WebFrontEnd.h"
 #include "io/IpcChannel.h"
 #include "shell/QtHost.h"
 #include "shell/QtTranslations.h"
@@ -72,6 +73,8 @@ int RunDesktop(const AppOptions& options, int& argc, char** argv) {
   ViewerSocketServer viewers(hub);
   if (!viewers.Open(IpcSocketPath(options.ProgramFolder, kViewerSocketName)))
     host.Report("viewer channel unavailable: " + viewers.LastError());
+  WebFrontEnd web(hub, app);
+  web.Start(options.ProgramFolder, [&](const std::string& line) { host.Report(line); });
 
   app.FormShow();
   const int rc = qapp.exec();
@@ -79,6 +82,7 @@ int RunDesktop(const AppOptions& options, int& argc, char** argv) {
   if (!host.Form().Closed()) app.FormClose();
   ipcNotifier.reset();
   ipc.Close();
+  web.Stop();
   viewers.Close();
   return rc;
 }

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "tools/DataToolCommands.h"
+#include "tools/WebPasswordCommand.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: qzt-data init [--force] DIR | demo [--force] DIR | info DIR | report KIND DIR OUT\n"
+               "       qzt-data web-password DIR\n"
                "  KIND: scenes, dump, chases, cue1..cue8, timetables, annual, patch\n");
   return 2;
 }
@@ -28,5 +30,6 @@ int main(int argc, char** argv) {
   }
   if (command == "info" && argc == 3) return qzt::RunInfo(argv[2]);
   if (command == "report" && argc == 5) return qzt::RunReport(argv[2], argv[3], argv[4]);
+  if (command == "web-password" && argc == 3) return qzt::RunWebPassword(argv[2]);
   return Usage();
 }

@@ -7,6 +7,7 @@
 #include "ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "engine/Composition.h"
 #include "showdata/DataSetFiles.h"
@@ -43,11 +44,11 @@ TEST(ApplicationDataSetTest, ALoadedSetReachesTheTablesTheRunnerAndTheSettings) 
   host.dialogs.AnswerYes();
   app.Router().KeyDown(vk::F7, 0);
 
-  EXPECT_EQ(app.Data().Patch.Effective[0], PatchAlwaysOn);
+  EXPECT_EQ(Parts(app).Data().Patch.Effective[0], PatchAlwaysOn);
   uint8_t out[kChannels] = {};
-  app.EngineRef().EngineFrame(out);
+  Parts(app).EngineRef().EngineFrame(out);
   EXPECT_EQ(out[0], 255);
-  const CueRunnerState state = app.EngineRef().WithLock([&](Composition&) { return app.Context().runner.State(); });
+  const CueRunnerState state = Parts(app).EngineRef().WithLock([&](Composition&) { return Parts(app).Context().runner.State(); });
   EXPECT_EQ(state.Program, 3);
   EXPECT_EQ(state.TopCue, 2);
   EXPECT_EQ(state.EndCue, 5);

@@ -15,6 +15,7 @@
 #include "OrdinaryFileAccess.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessHost.h"
 #include "showdata/DataSetFiles.h"
@@ -154,8 +155,8 @@ TEST_F(ApplicationTest, AFailedInitialisationNamesTheSettingsFileItCouldNotWrite
   auto app = Start(true);
   // Settings that cannot be read name no serial device: no port falls back to /dev/ttyS*.
   for (int port = 1; port <= kSerialPorts; ++port) {
-    EXPECT_EQ(app->VenueDevices().Serial.DevicePath(port), "") << port;
-    EXPECT_FALSE(app->VenueDevices().Serial.PortExists(port)) << port;
+    EXPECT_EQ(Parts(*app).VenueDevices().Serial.DevicePath(port), "") << port;
+    EXPECT_FALSE(Parts(*app).VenueDevices().Serial.PortExists(port)) << port;
   }
   app->FormClose();
   EXPECT_NE(out_.str().find("保存に失敗しました: " + programIni + "\n"), std::string::npos)
@@ -168,8 +169,8 @@ TEST_F(ApplicationTest, AFailedInitialisationNamesTheSettingsFileItCouldNotWrite
 // venue's wiring (active low, bias) comes with it.
 TEST_F(ApplicationTest, TheContactCardIsWhatTheSettingsName) {
   auto app = Start(true);
-  EXPECT_EQ(app->VenueDevices().ContactSettings.Card, "none");
-  EXPECT_FALSE(app->VenueDevices().Contacts.Present());
+  EXPECT_EQ(Parts(*app).VenueDevices().ContactSettings.Card, "none");
+  EXPECT_FALSE(Parts(*app).VenueDevices().Contacts.Present());
   app->FormClose();
 
   IniFile ini(dir_.Path("QZT.INI"));
@@ -179,11 +180,11 @@ TEST_F(ApplicationTest, TheContactCardIsWhatTheSettingsName) {
   ASSERT_TRUE(ini.WriteString("Contact", "GpioBias", "pull-up"));
   out_.str("");
   app = Start(false);
-  const ContactCardSettings& c = app->VenueDevices().ContactSettings;
+  const ContactCardSettings& c = Parts(*app).VenueDevices().ContactSettings;
   EXPECT_EQ(c.Card, "gpio");
   EXPECT_TRUE(c.GpioActiveLow);
   EXPECT_EQ(c.GpioBias, "pull-up");
-  EXPECT_FALSE(app->VenueDevices().Contacts.Present());
+  EXPECT_FALSE(Parts(*app).VenueDevices().Contacts.Present());
   EXPECT_NE(out_.str().find("GPIO contact card: "), std::string::npos) << out_.str();
   app->FormClose();
 }
@@ -227,10 +228,10 @@ TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {
   IpcAnswer a = app->HandleCommand("EXSIM3");
   EXPECT_TRUE(a.Taken);
   EXPECT_EQ(a.Text, "EXSIM3: input 4 simulated");
-  EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestContactEvent);
-  EXPECT_EQ(PackedCopy(app->Data().Events.Entries[5].State), 2);
-  app->Mailbox().RunnerRequest = RequestNone;
-  app->Data().Events.Entries[5].State = 0;
+  EXPECT_EQ(Parts(*app).Mailbox().RunnerRequest.load(), RequestContactEvent);
+  EXPECT_EQ(PackedCopy(Parts(*app).Data().Events.Entries[5].State), 2);
+  Parts(*app).Mailbox().RunnerRequest = RequestNone;
+  Parts(*app).Data().Events.Entries[5].State = 0;
   // Texts the program leaves alone are answered with why.
   struct Refused {
     const char* text;
@@ -246,19 +247,19 @@ TEST_F(ApplicationTest, InterProcessCommandsReachTheEngine) {
     a = app->HandleCommand(r.text);
     EXPECT_FALSE(a.Taken) << r.text;
     EXPECT_EQ(a.Text.rfind(r.why, 0), 0u) << a.Text;
-    EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestNone) << r.text;
+    EXPECT_EQ(Parts(*app).Mailbox().RunnerRequest.load(), RequestNone) << r.text;
   }
   EXPECT_NE(out_.str().find("EXSIM8: not taken: there is no input 9"), std::string::npos);
   a = app->HandleCommand("exsim7");
   EXPECT_EQ(a.Text, "EXSIM7: input 8 simulated");
-  EXPECT_EQ(PackedCopy(app->Data().Events.Entries[9].State), 2);
+  EXPECT_EQ(PackedCopy(Parts(*app).Data().Events.Entries[9].State), 2);
 
   uint8_t levels[1] = {200};
-  app->EngineRef().WriteRemoteLevels(0, levels, 1);
+  Parts(*app).EngineRef().WriteRemoteLevels(0, levels, 1);
   a = app->HandleCommand("BLKOUT");
   EXPECT_TRUE(a.Taken);
   LevelFrame remote{};
-  app->EngineRef().CopyLevels(Engine::LevelSource::Remote, remote);
+  Parts(*app).EngineRef().CopyLevels(Engine::LevelSource::Remote, remote);
   EXPECT_EQ(remote[0], 0);
   EXPECT_TRUE(app->HandleCommand("DEBUG_TIME").Taken);
   app->FormClose();
@@ -277,7 +278,7 @@ TEST_F(ApplicationTest, StatusSummarisesWithoutChangingOrLogging) {
       << a.Text;
   EXPECT_NE(a.Text.find("; output: OK "), std::string::npos) << a.Text;
   EXPECT_EQ(out_.str(), logged) << "STATUS was logged";
-  EXPECT_EQ(app->Mailbox().RunnerRequest.load(), RequestNone);
+  EXPECT_EQ(Parts(*app).Mailbox().RunnerRequest.load(), RequestNone);
   app->FormClose();
 }
 
@@ -319,8 +320,8 @@ TEST_F(ApplicationTest, DebugTimeRunsTheEngineClockFromTheMomentGiven) {
   EXPECT_TRUE(a.Taken);
   EXPECT_EQ(a.Text, StrPrintf("DEBUG_TIME: the engine clock runs from %04d/%02d/15 12:00:00", year, month));
   uint8_t out[512];
-  app->EngineRef().EngineFrame(out);
-  const int64_t ran = LocalMsFromWallTime(app->EngineRef().LastWallTime()) -
+  Parts(*app).EngineRef().EngineFrame(out);
+  const int64_t ran = LocalMsFromWallTime(Parts(*app).EngineRef().LastWallTime()) -
                       LocalMsFromWallTime(MakeLocalDateTime(year, month, 15, 12, 0, 0));
   EXPECT_GE(ran, 0);
   EXPECT_LT(ran, 5000);  // the time this test took since the command, not an hour
@@ -362,7 +363,7 @@ TEST_F(ApplicationTest, CueEditorOpensFromPageOneAndItsProgramIsSavedWhenTheProg
   app->Router().KeyDown(vk::Escape, 0);
   EXPECT_TRUE(app->MainWindowActive());
   app->Router().KeyDown(vk::F3, 0);
-  app->Data().Cues.Lines[0][0].StartTime = 4321;  // an edit the editor holds in memory
+  Parts(*app).Data().Cues.Lines[0][0].StartTime = 4321;  // an edit the editor holds in memory
   app->FormClose();
   auto cue = ReadWholeFile(DataFilePath(dir_.path(), DataFile::Cue));
   ASSERT_TRUE(cue && cue->size() == kCueFileSizeCompatible);
@@ -378,7 +379,7 @@ TEST_F(ApplicationTest, ChaseEditorOpensFromPageOneAndWritesItsFileWhenTheProgra
   EXPECT_EQ(app->Windows().Active()->title, kChaseEditorTitle);
   app->Router().KeyDown(vk::F3, 0);  // the chase list opens over it; the program closes over both
   EXPECT_NE(app->Windows().Active()->title, kChaseEditorTitle);
-  ChaseRecord& chase = app->Data().Chases.Records[9];
+  ChaseRecord& chase = Parts(*app).Data().Chases.Records[9];
   chase.StepCount = 1;
   chase.Steps[0] = 4;
   app->FormClose();
@@ -399,7 +400,7 @@ TEST_F(ApplicationTest, OutputSettingsOpenFromPage2AndTheirEditsPlayInTheNextFra
   ASSERT_FALSE(app->MainWindowActive());
   app->Router().KeyDown(vk::F3, 0);  // channel 1 always on
   uint8_t out[kChannels] = {};
-  app->EngineRef().EngineFrame(out);
+  Parts(*app).EngineRef().EngineFrame(out);
   EXPECT_EQ(out[0], 255);
   EXPECT_EQ(out[1], 0);
   app->Router().KeyDown(vk::Escape, 0);
@@ -419,7 +420,7 @@ class ApplicationEventTest : public ApplicationTest {
  protected:
   void SetUp() override {
     app_ = Start(true);
-    ShowData& data = app_->Data();
+    ShowData& data = Parts(*app_).Data();
     for (int p = 0; p < 2; ++p) {
       data.Cues.Lines[p][0].Type = CueTypeBlank;
       data.Cues.Lines[p][1].Type = CueTypeBlank;
@@ -429,7 +430,7 @@ class ApplicationEventTest : public ApplicationTest {
   void TearDown() override { app_->FormClose(); }
 
   void Respond(int input, int16_t program, int16_t clock) {
-    EventEntry& e = app_->Data().Events.Entries[input + 2];
+    EventEntry& e = Parts(*app_).Data().Events.Entries[input + 2];
     e.Program = program;
     e.ClockSource = clock;
     e.TopLine = 0;
@@ -437,8 +438,8 @@ class ApplicationEventTest : public ApplicationTest {
     e.RunMode = 0;
     e.Accept = 3;
   }
-  const CueRunnerState& Run() { return app_->Context().runner.State(); }
-  bool RunOpen() { return app_->Context().runner.IsOpen(); }
+  const CueRunnerState& Run() { return Parts(*app_).Context().runner.State(); }
+  bool RunOpen() { return Parts(*app_).Context().runner.IsOpen(); }
 
   std::unique_ptr<Application> app_;
 };
@@ -452,24 +453,24 @@ TEST_F(ApplicationEventTest, LowerInputRunsFirstAndTheOtherWaitsForTheNextReques
   ASSERT_TRUE(RunOpen());
   EXPECT_EQ(Run().Program, 1);
   EXPECT_EQ(Run().Kind, RunKindRemote);
-  EXPECT_TRUE(app_->Mailbox().AcceptTimer.load());
-  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[7].State), 2);  // input 6 still waits
-  EXPECT_EQ(app_->Mailbox().RunnerRequest.load(), RequestContactEvent);  // and asks again
+  EXPECT_TRUE(Parts(*app_).Mailbox().AcceptTimer.load());
+  EXPECT_EQ(PackedCopy(Parts(*app_).Data().Events.Entries[7].State), 2);  // input 6 still waits
+  EXPECT_EQ(Parts(*app_).Mailbox().RunnerRequest.load(), RequestContactEvent);  // and asks again
 
   app_->Tick();
   EXPECT_EQ(Run().Program, 0);
-  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[7].State), 0);
+  EXPECT_EQ(PackedCopy(Parts(*app_).Data().Events.Entries[7].State), 0);
 }
 
 // A request already in the mailbox stays; the simulated input asks on the next tick.
 TEST_F(ApplicationEventTest, APendingRequestIsKeptAndTheInputFollowsIt) {
   Respond(2, 1, ClockInternal);
-  app_->Mailbox().RunnerRequest = RequestRunFinished;
+  Parts(*app_).Mailbox().RunnerRequest = RequestRunFinished;
   EXPECT_TRUE(app_->HandleCommand("EXSIM2").Taken);
-  EXPECT_EQ(app_->Mailbox().RunnerRequest.load(), RequestRunFinished);
+  EXPECT_EQ(Parts(*app_).Mailbox().RunnerRequest.load(), RequestRunFinished);
   app_->Tick();
   EXPECT_FALSE(RunOpen());
-  EXPECT_EQ(app_->Mailbox().RunnerRequest.load(), RequestContactEvent);
+  EXPECT_EQ(Parts(*app_).Mailbox().RunnerRequest.load(), RequestContactEvent);
   app_->Tick();
   ASSERT_TRUE(RunOpen());
   EXPECT_EQ(Run().Program, 1);
@@ -485,11 +486,11 @@ TEST_F(ApplicationEventTest, GoInputLeavesAnInternalClockRunAlone) {
   IpcAnswer a = app_->HandleCommand("EXSIM0");
   EXPECT_TRUE(a.Taken);
   EXPECT_EQ(a.Text, "EXSIM0: input 1 simulated; it waits for a trigger run to step");
-  EXPECT_EQ(app_->Mailbox().RunnerRequest.load(), RequestNone);
+  EXPECT_EQ(Parts(*app_).Mailbox().RunnerRequest.load(), RequestNone);
   app_->Tick();
   EXPECT_TRUE(RunOpen());
   EXPECT_EQ(Run().Clock, ClockInternal);
-  EXPECT_EQ(app_->Data().Events.Entries[2].State, 2);  // pending
+  EXPECT_EQ(Parts(*app_).Data().Events.Entries[2].State, 2);  // pending
 }
 
 TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {
@@ -498,7 +499,7 @@ TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {
   app_->HandleCommand("EXSIM0");
   app_->Tick();
   EXPECT_FALSE(RunOpen());
-  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[2].State), 2);  // pending
+  EXPECT_EQ(PackedCopy(Parts(*app_).Data().Events.Entries[2].State), 2);  // pending
 
   app_->HandleCommand("EXSIM1");  // opens a trigger run
   app_->Tick();
@@ -506,11 +507,11 @@ TEST_F(ApplicationEventTest, GoInputWaitsForATriggerRunAndThenStepsIt) {
   EXPECT_EQ(Run().Clock, ClockTrigger);
   EXPECT_EQ(Run().LastCue, -1);
 
-  app_->Mailbox().RunnerRequest = RequestContactEvent;
+  Parts(*app_).Mailbox().RunnerRequest = RequestContactEvent;
   app_->Tick();  // the GO steps the open run instead of closing it
   ASSERT_TRUE(RunOpen());
   EXPECT_EQ(Run().LastCue, 0);
-  EXPECT_EQ(PackedCopy(app_->Data().Events.Entries[2].State), 0);
+  EXPECT_EQ(PackedCopy(Parts(*app_).Data().Events.Entries[2].State), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "showdata/DataSetFiles.h"
 
@@ -27,7 +28,7 @@ class ApplicationTickTest : public ::testing::Test {
     if (!app_->Closing()) app_->FormClose();
   }
 
-  ShowData& Data() { return app_->Data(); }
+  ShowData& Data() { return Parts(*app_).Data(); }
   EventEntry& Input(int input) { return Data().Events.Entries[input + 2]; }
   // Contact input `input` (0-based) starts `program` on the internal clock.
   void Respond(int input, int16_t program) {
@@ -41,10 +42,10 @@ class ApplicationTickTest : public ::testing::Test {
   // As a contact input closing: the entry triggered, request 20 posted.
   void Trigger(int input) {
     Input(input).State = kEventTriggered;
-    ASSERT_TRUE(TryPostRequest(app_->Mailbox(), RequestContactEvent));
+    ASSERT_TRUE(TryPostRequest(Parts(*app_).Mailbox(), RequestContactEvent));
   }
-  CueRunner& Runner() { return app_->Context().runner; }
-  int Request() { return app_->Mailbox().RunnerRequest.load(); }
+  CueRunner& Runner() { return Parts(*app_).Context().runner; }
+  int Request() { return Parts(*app_).Mailbox().RunnerRequest.load(); }
 
   TempFolder dir_;
   ScriptedHost host_;
@@ -87,17 +88,17 @@ TEST_F(ApplicationTickTest, ARequestArrivingDuringAQuestionWaitsUntilItHasClosed
 TEST_F(ApplicationTickTest, ProgramEndedWaitsForThePendingRequestInsteadOfReplacingIt) {
   Input(0).Accept = 2;  // leaves the accept flags
   Trigger(0);
-  app_->EngineRef().WithLock([&](Composition&) { Runner().State().Kind = RunKindStartUp; });
-  app_->Mailbox().ProgramEnded = true;
+  Parts(*app_).EngineRef().WithLock([&](Composition&) { Runner().State().Kind = RunKindStartUp; });
+  Parts(*app_).Mailbox().ProgramEnded = true;
 
   app_->Tick();
   EXPECT_EQ(Input(0).State, kEventIdle);  // the waiting request was performed
-  EXPECT_TRUE(app_->Mailbox().ProgramEnded.load());
+  EXPECT_TRUE(Parts(*app_).Mailbox().ProgramEnded.load());
   EXPECT_TRUE(app_->MainWindowActive());
 
   app_->Tick();  // now request 11: the schedule opens after the start-up program
-  EXPECT_FALSE(app_->Mailbox().ProgramEnded.load());
-  EXPECT_TRUE(app_->Context().schedule.AutoRun());
+  EXPECT_FALSE(Parts(*app_).Mailbox().ProgramEnded.load());
+  EXPECT_TRUE(Parts(*app_).Context().schedule.AutoRun());
   EXPECT_FALSE(app_->MainWindowActive());
 }
 
@@ -115,20 +116,20 @@ class RecordingSntp : public SntpClockAdjuster {
 };
 
 TEST_F(ApplicationTickTest, ClockCorrectionInputCorrectsTheClockBeforeSwitchingItsContacts) {
-  RecordingSntp sntp(app_->Context().cueActions);
+  RecordingSntp sntp(Parts(*app_).Context().cueActions);
   app_->SetSntpAdjuster(&sntp);
-  app_->Context().env.UseSNTP = true;
+  Parts(*app_).Context().env.UseSNTP = true;
   Input(0).Program = EventTimeCorrection;
   Input(0).Contacts[0] = ContactOn;
   Trigger(0);
   app_->Tick();
   EXPECT_EQ(sntp.contactsAtCorrection, (std::vector<int>{0}));
-  EXPECT_EQ(app_->Context().cueActions.ContactOutputBits(), 0x01);
+  EXPECT_EQ(Parts(*app_).Context().cueActions.ContactOutputBits(), 0x01);
   EXPECT_EQ(Input(0).State, kEventIdle);
 }
 
 TEST_F(ApplicationTickTest, AKeyThatCancelsTheAutoStartClearsItsPrompt) {
-  app_->Context().env.Env.AutoStart = 1;
+  Parts(*app_).Context().env.Env.AutoStart = 1;
   for (int i = 0; i < 4 && host_.message.empty(); ++i) app_->Tick();
   ASSERT_EQ(host_.message, "オートスタートします  ＞＞＞＞＞");
   app_->Router().KeyDown(vk::Escape, 0);
@@ -140,7 +141,7 @@ TEST_F(ApplicationTickTest, AKeyThatCancelsTheAutoStartClearsItsPrompt) {
 
 // The ENV record keeps the last manual run, not the run that happens to be current.
 TEST_F(ApplicationTickTest, CloseWritesTheLastManualRunIntoTheEnvRecord) {
-  app_->EngineRef().WithLock([&](Composition&) {
+  Parts(*app_).EngineRef().WithLock([&](Composition&) {
     Runner().Saved() = SavedRun{1, 2, 3, 1};
     CueRunnerState& s = Runner().State();  // left by a time-table row's run
     s.Program = 0;

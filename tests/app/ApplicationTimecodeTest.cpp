@@ -5,6 +5,7 @@
 #include "ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "showdata/DataSetFiles.h"
 #include "util/FileIo.h"
@@ -24,7 +25,7 @@ class ApplicationTimecodeTest : public ::testing::Test {
     if (app_ && !app_->Closing()) app_->FormClose();
   }
   TimecodeView View() {
-    return app_->EngineRef().WithLock([&](Composition&) { return app_->Timecode().View(); });
+    return Parts(*app_).EngineRef().WithLock([&](Composition&) { return Parts(*app_).Timecode().View(); });
   }
   int GenLevelInEnvFile() {
     auto bytes = ReadWholeFile(DataFilePath(dir_.path(), DataFile::Env));
@@ -67,7 +68,7 @@ TEST_F(ApplicationTimecodeTest, CodeTypeOfTheDataSetAndItsReload) {
   Start();
   EXPECT_EQ(View().Type, TimeCodeMtc);
   // Reloading the data set's settings releases time code and initialises it with the type.
-  EnvironmentData& env = app_->Context().env;
+  EnvironmentData& env = Parts(*app_).Context().env;
   env.DataSetIni.WriteInteger("TimeCode", "CodeType", 0);
   env.ReloadDataSetSettings();
   EXPECT_EQ(View().Type, TimeCodeSmpte);

@@ -15,6 +15,7 @@
 
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/ArtnetReport.h"
 #include "app/HeadlessHost.h"
@@ -54,7 +55,7 @@ class ArtnetStart : public ::testing::Test {
     options.InitIfMissing = true;
     options.DryRunClock = true;
     app_ = std::make_unique<Application>(options, host_);
-    output_.nodeRunning = [this] { return app_->Artnet() && app_->Artnet()->Running(); };
+    output_.nodeRunning = [this] { return Parts(*app_).Artnet() && Parts(*app_).Artnet()->Running(); };
     app_->FormCreate();
     app_->FormShow();
   }
@@ -85,21 +86,21 @@ TEST_F(ArtnetStart, NoArtnetAddressIsShownOnlyAfterTheOutputRuns) {
   for (int i = 0; i < 5; ++i) app_->Tick();
   EXPECT_NE(Output().find("status[1]: NET:ER/"), std::string::npos) << Output();
   EXPECT_EQ(CountOf(Output(), "Art-Net: sendto: Network is unreachable"), 1) << Output();
-  EXPECT_GT(app_->Artnet()->Health().sendFailures, 0u);
+  EXPECT_GT(Parts(*app_).Artnet()->Health().sendFailures, 0u);
 }
 
 TEST_F(ArtnetStart, AnExplicitDestinationIsCheckedForARouteWithoutABox) {
   Start({{"ArtnetDestination", "10.0.0.255"}, {"ArtnetRealtimePriority", "7"}});
-  EXPECT_TRUE(app_->Artnet()->Running());
+  EXPECT_TRUE(Parts(*app_).Artnet()->Running());
   EXPECT_EQ(Output().find(kArtnetInitErrorCaption), std::string::npos) << Output();
   EXPECT_NE(Output().find("status: " + ArtnetUnreachableNotice(0x0A0000FF)), std::string::npos)
       << Output();
-  EXPECT_EQ(app_->Artnet()->Settings().RealtimePriority, 7);
+  EXPECT_EQ(Parts(*app_).Artnet()->Settings().RealtimePriority, 7);
 }
 
 TEST_F(ArtnetStart, AReachableExplicitDestinationStartsQuietly) {
   Start({{"ArtnetDestination", "127.255.255.255"}});
-  EXPECT_TRUE(app_->Artnet()->SocketReady());
+  EXPECT_TRUE(Parts(*app_).Artnet()->SocketReady());
   for (int i = 0; i < 3; ++i) app_->Tick();
   EXPECT_EQ(Output().find("Art-Net"), std::string::npos) << Output();
   EXPECT_NE(Output().find("status[1]: NET:--/"), std::string::npos) << Output();
@@ -108,8 +109,8 @@ TEST_F(ArtnetStart, AReachableExplicitDestinationStartsQuietly) {
 // The scene editor's capture asks the engine whether the input port receives.
 TEST_F(ArtnetStart, TheEngineKnowsWhenTheInputPortReceives) {
   Start({{"ArtnetDestination", "127.255.255.255"}});
-  ASSERT_TRUE(app_->Artnet()->SocketReady());
-  Engine& engine = app_->EngineRef();
+  ASSERT_TRUE(Parts(*app_).Artnet()->SocketReady());
+  Engine& engine = Parts(*app_).EngineRef();
   EXPECT_FALSE(engine.InputReceived());
 
   ArtDmxPacket packet = MakeArtDmx(static_cast<uint32_t>(kDefaultRxUniverse));

@@ -41,7 +41,7 @@ class CueEditorPeerTest : public TimecodePeerFixture {
     const std::string folder = WithTrailingSeparator(app_->Env().DataFolder) + "SOUND";
     std::filesystem::create_directories(folder);
     WriteTone(folder + "/tone.wav", 20.0);
-    CueLine* lines = app_->Data().Cues.Lines[0];
+    CueLine* lines = Parts(*app_).Data().Cues.Lines[0];
     if (sound_ == SoundAt::Start) {
       std::memmove(&lines[1], &lines[0], 4 * sizeof(CueLine));  // the scenes after it
       lines[0] = CueLine{};
@@ -59,10 +59,10 @@ class CueEditorPeerTest : public TimecodePeerFixture {
   }
 
   void Key(int key, ShiftState shift = 0) { app_->Router().KeyDown(key, shift); }
-  CueEditor& Editor() { return *app_->CueEditorScreen(); }
-  const CueLine& Line(int i) { return app_->Data().Cues.Lines[0][i]; }
-  std::string SyncSoundName() { return app_->SoundPlayerRef().SyncSoundName(); }
-  int32_t SyncSoundPosition() { return app_->SoundPlayerRef().SyncSoundPosition(); }
+  CueEditor& Editor() { return *Parts(*app_).CueEditorScreen(); }
+  const CueLine& Line(int i) { return Parts(*app_).Data().Cues.Lines[0][i]; }
+  std::string SyncSoundName() { return Parts(*app_).SoundPlayerRef().SyncSoundName(); }
+  int32_t SyncSoundPosition() { return Parts(*app_).SoundPlayerRef().SyncSoundPosition(); }
 
   // F3 on the main menu; the editor reads the code and has the program's sounds open.
   void OpenEditorFromMenu() {
@@ -110,7 +110,7 @@ TEST_P(CueEditorLtcPeerTest, TimecodeCaptureStampsTheLtcThatPlays) {
   ASSERT_TRUE(player.ok());
   ASSERT_EQ(player.SampleRate(), rate);
   Start(TimeCodeSmpte);
-  ASSERT_EQ(app_->Timecode().AudioError(), "");
+  ASSERT_EQ(Parts(*app_).Timecode().AudioError(), "");
   JackWiring wiring;
   ASSERT_TRUE(wiring.Patch("qzt-player", "qzt")) << "our reader's input port";
 
@@ -137,7 +137,7 @@ TEST_F(CueEditorPeerTest, TimecodeCaptureStampsTheMtcThatPlays) {
   JackMidiPeer peer;  // first: its output is the first MIDI input the program finds
   ASSERT_TRUE(peer.ok());
   Start(TimeCodeMtc);
-  ASSERT_TRUE(app_->Remote()->Midi().InputOpen());
+  ASSERT_TRUE(Parts(*app_).Remote()->Midi().InputOpen());
   ASSERT_TRUE(peer.WaitConnected(false));
 
   OpenEditorFromMenu();
@@ -165,10 +165,10 @@ TEST_F(CueEditorPeerTest, ARunFromTheEditorFollowsTheCodeAndTheEditorGetsItsSoun
   JackMidiPeer peer;
   ASSERT_TRUE(peer.ok());
   Start(TimeCodeMtc);
-  ASSERT_TRUE(app_->Remote()->Midi().InputOpen());
+  ASSERT_TRUE(Parts(*app_).Remote()->Midi().InputOpen());
   ASSERT_TRUE(peer.WaitConnected(false));
   // The last manual run: program 1, its four scenes.
-  Locked([&] { return app_->Context().runner.Saved() = SavedRun{0, 0, 3, RunTcRead}; });
+  Locked([&] { return Parts(*app_).Context().runner.Saved() = SavedRun{0, 0, 3, RunTcRead}; });
   OpenEditorFromMenu();
   ASSERT_TRUE(CycleUntil([&] { return !SyncSoundName().empty(); }));
 
@@ -193,7 +193,7 @@ TEST_F(CueEditorPeerTest, ARunFromTheEditorFollowsTheCodeAndTheEditorGetsItsSoun
   host_.dialogs.AnswerYes();  // stop the run
   Key(vk::Escape);
   ASSERT_EQ(app_->Windows().Active(), Editor().Window());
-  EXPECT_FALSE(Locked([&] { return app_->Context().runner.IsOpen(); }));
+  EXPECT_FALSE(Locked([&] { return Parts(*app_).Context().runner.IsOpen(); }));
   EXPECT_TRUE(Reading());
   ASSERT_TRUE(CycleUntil([&] { return !SyncSoundName().empty(); }));
   const uint32_t heard = HeardTime();

@@ -10,6 +10,7 @@
 #include "ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "engine/Composition.h"
 #include "showdata/DataSetFiles.h"
@@ -27,12 +28,12 @@ class EditorLinksProgram : public testing::Test {
     app->FormCreate();
     app->FormShow();
     keys().KeyDown(vk::F1, 0);
-    scenes = app->SceneEditorScreen();
+    scenes = Parts(*app).SceneEditorScreen();
     ASSERT_TRUE(scenes->IsOpen());
     host.dialogs.TypeLine("21");
     keys().KeyDown(vk::F1, 0);
     keys().KeyDown('F', 0);
-    slot = app->Data().FindScene(21);
+    slot = Parts(*app).Data().FindScene(21);
     ASSERT_GE(slot, 0);
   }
   EventRouter& keys() { return app->Router(); }
@@ -63,14 +64,14 @@ TEST_F(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedA
 
   // Chase editor: chase 5, its first step from the scene list.
   keys.KeyDown(vk::F2, 0);
-  ChaseEditor* chases = app->ChaseEditorScreen();
+  ChaseEditor* chases = Parts(*app).ChaseEditorScreen();
   ASSERT_TRUE(chases->IsOpen());
   host.dialogs.TypeLine("5");
   keys.KeyDown(vk::F1, 0);
   keys.KeyDown(vk::F4, 0);
   ASSERT_FALSE(chases->Window() == windows.Active()) << "the scene list did not open";
   keys.KeyDown(vk::Return, 0);
-  const ChaseRecord& chase = app->Data().Chases.Records[4];
+  const ChaseRecord& chase = Parts(*app).Data().Chases.Records[4];
   ASSERT_EQ(chase.StepCount, 1);
   EXPECT_EQ(PackedCopy(chase.Steps[0]), slot);
   keys.KeyDown(vk::F12, 0);
@@ -79,7 +80,7 @@ TEST_F(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedA
   // Cue editor: a scene line whose first scene comes from the list; the scene editor opens
   // on it from the line and gives the line back.
   keys.KeyDown(vk::F3, 0);
-  CueEditor* cues = app->CueEditorScreen();
+  CueEditor* cues = Parts(*app).CueEditorScreen();
   ASSERT_TRUE(cues->IsOpen());
   cues->MoveCursor(0, 5);
   keys.KeyDown(vk::F1, 0);  // a scene line
@@ -88,7 +89,7 @@ TEST_F(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedA
   ASSERT_NE(windows.Active(), cues->Window()) << "the scene list did not open";
   keys.KeyDown(vk::Return, 0);
   ASSERT_EQ(windows.Active(), cues->Window());
-  EXPECT_EQ(ParamI16(app->Data().Cues.Lines[0][0].Param + 6), slot);
+  EXPECT_EQ(ParamI16(Parts(*app).Data().Cues.Lines[0][0].Param + 6), slot);
   cues->MoveCursor(0, 9);
   keys.KeyDown(vk::F8, 0);
   ASSERT_TRUE(scenes->IsOpen());
@@ -121,8 +122,8 @@ TEST_F(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedA
   }
 
   // The cue editor's disk read takes program 1 back from the saved set through the selector.
-  app->EngineRef().WithLock([&](Composition&) { app->Data().ClearCueProgram(0); });
-  ASSERT_NE(PackedCopy(app->Data().Cues.Lines[0][0].Type), CueTypeScene);
+  Parts(*app).EngineRef().WithLock([&](Composition&) { Parts(*app).Data().ClearCueProgram(0); });
+  ASSERT_NE(PackedCopy(Parts(*app).Data().Cues.Lines[0][0].Type), CueTypeScene);
   keys.KeyDown(vk::F12, 0);  // back to page 1
   keys.KeyDown(vk::F3, 0);
   ASSERT_TRUE(cues->IsOpen());
@@ -132,21 +133,21 @@ TEST_F(EditorLinksProgram, ASceneGoesThroughTheListsIntoAChaseAndACueAndIsSavedA
   host.dialogs.AnswerYes();
   keys.KeyDown(vk::Return, 0);  // the only set: DATA/SHOW
   EXPECT_EQ(windows.Active(), cues->Window());
-  EXPECT_EQ(PackedCopy(app->Data().Cues.Lines[0][0].Type), CueTypeScene);
-  EXPECT_EQ(ParamI16(app->Data().Cues.Lines[0][0].Param + 6), slot);
+  EXPECT_EQ(PackedCopy(Parts(*app).Data().Cues.Lines[0][0].Type), CueTypeScene);
+  EXPECT_EQ(ParamI16(Parts(*app).Data().Cues.Lines[0][0].Param + 6), slot);
   keys.KeyDown(vk::F12, 0);
   ASSERT_TRUE(app->MainWindowActive());
 
   // The set loaded back brings the scene again.
-  app->EngineRef().WithLock([&](Composition&) { app->Data().Scenes.Slots[slot].Number = -1; });
-  ASSERT_LT(app->Data().FindScene(21), 0);
+  Parts(*app).EngineRef().WithLock([&](Composition&) { Parts(*app).Data().Scenes.Slots[slot].Number = -1; });
+  ASSERT_LT(Parts(*app).Data().FindScene(21), 0);
   keys.KeyDown(vk::F10, 0);
   keys.KeyDown(vk::F1, 0);
   host.dialogs.AnswerYes();
   keys.KeyDown(vk::F7, 0);
   keys.KeyDown(vk::F12, 0);
-  EXPECT_EQ(app->Data().FindScene(21), slot);
-  EXPECT_EQ(PackedCopy(app->Data().Chases.Records[4].Steps[0]), slot);
+  EXPECT_EQ(Parts(*app).Data().FindScene(21), slot);
+  EXPECT_EQ(PackedCopy(Parts(*app).Data().Chases.Records[4].Steps[0]), slot);
   EXPECT_EQ(ReadSjisField(app->Env().Env.DataTitle, kNameWidth), "公演");
   EXPECT_EQ(host.dialogs.Unanswered(), 0);
   app->FormClose();
@@ -168,7 +169,7 @@ TEST_F(EditorLinksProgram, ASceneDeletedFromItsEditorsListStaysDeleted) {
 
   keys.KeyDown(vk::F12, 0);
   ASSERT_TRUE(app->MainWindowActive());
-  EXPECT_LT(app->Data().FindScene(21), 0);
+  EXPECT_LT(Parts(*app).Data().FindScene(21), 0);
   auto onDisk = std::make_unique<ShowData>();
   ASSERT_TRUE(LoadScenes(dir.path(), *onDisk));
   EXPECT_EQ(PackedCopy(onDisk->Scenes.Slots[slot].Number), -1);

@@ -16,6 +16,7 @@
 #include "ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
 #include "io/ArtnetTestNetwork.h"
@@ -113,8 +114,8 @@ class OlaProgram : public ::testing::Test {
   // Scenes 1..3 light channel 1 at 60, 120, 180 and channel 512 at 3, 2, 1; chase 1 steps
   // through them.
   void StartChase(int stepTicks, int crossTicks) {
-    app_->EngineRef().WithLock([&](Composition&) {
-      ShowData& data = app_->Data();
+    Parts(*app_).EngineRef().WithLock([&](Composition&) {
+      ShowData& data = Parts(*app_).Data();
       ChaseRecord& chase = data.Chases.Records[0];
       chase.StepCount = 3;
       for (int s = 0; s < 3; ++s) {
@@ -124,7 +125,7 @@ class OlaProgram : public ::testing::Test {
         chase.Steps[s] = static_cast<int16_t>(slot);
       }
     });
-    app_->EngineRef().StartChase('A', 0, 0, 'N', stepTicks, crossTicks, 'N', 0);
+    Parts(*app_).EngineRef().StartChase('A', 0, 0, 'N', stepTicks, crossTicks, 'N', 0);
   }
   // Ticks the program's main loop until `condition` holds.
   template <typename Condition>
@@ -154,11 +155,11 @@ TEST_F(OlaProgram, AChaseReachesOladFrameForFrameAsItReachesArtnet) {
   ASSERT_TRUE(peer.ready());
   StartTshark();
   StartProgram({{"Output", 1}, {"OutputUniverse", 5}});
-  ASSERT_NE(app_->Ola(), nullptr);
-  ASSERT_TRUE(TickUntil([&] { return app_->Ola()->Panel() == OlaPanel::Ok; }, 10s)) << Log();
+  ASSERT_NE(Parts(*app_).Ola(), nullptr);
+  ASSERT_TRUE(TickUntil([&] { return Parts(*app_).Ola()->Panel() == OlaPanel::Ok; }, 10s)) << Log();
   StartChase(3, 2);  // a cross-fade: most frames differ from the one before
   const std::vector<ArtnetFrame> artnet = ReadArtnet(*tshark_, 3s);
-  app_->EngineRef().Blackout();
+  Parts(*app_).EngineRef().Blackout();
   std::this_thread::sleep_for(200ms);  // the last frames reach both receivers
 
   std::vector<Levels> artnetLevels, olaLevels;
@@ -190,7 +191,7 @@ TEST_F(OlaProgram, ArtnetOutputSwitchedOffLeavesOnlyOla) {
   std::vector<Levels> ola;
   for (const PeerFrame& f : peer.Frames()) ola.push_back(f.levels);
   EXPECT_GE(Changes(ola).size(), 6u);  // the chase's steps
-  EXPECT_TRUE(app_->Artnet()->Running());  // the frame loop itself runs on
+  EXPECT_TRUE(Parts(*app_).Artnet()->Running());  // the frame loop itself runs on
 }
 
 // olad missing at the start, killed during a chase, stopped for 10 s: each is told once, the
@@ -198,21 +199,21 @@ TEST_F(OlaProgram, ArtnetOutputSwitchedOffLeavesOnlyOla) {
 TEST_F(OlaProgram, OladFaultsLeaveTheArtnetFramesOnTime) {
   StartTshark();
   StartProgram({{"Output", 1}});
-  ASSERT_TRUE(TickUntil([&] { return app_->Ola()->Panel() == OlaPanel::Error; }, 10s));
+  ASSERT_TRUE(TickUntil([&] { return Parts(*app_).Ola()->Panel() == OlaPanel::Error; }, 10s));
   StartChase(25, 25);  // a fade on every frame: every frame is sent and can be timed
   // The machine's own jitter, over as long as the longest fault below.
   const double usual = LongestGap(ReadArtnet(*tshark_, 10s));
 
   ASSERT_TRUE(olad_.Start());
   const auto up = Clock::now();
-  ASSERT_TRUE(TickUntil([&] { return app_->Ola()->Panel() == OlaPanel::Ok; }, 20s)) << Log();
+  ASSERT_TRUE(TickUntil([&] { return Parts(*app_).Ola()->Panel() == OlaPanel::Ok; }, 20s)) << Log();
   EXPECT_LT(Clock::now() - up, 6s);
 
   olad_.Kill(SIGKILL);
   const std::vector<ArtnetFrame> afterKill = ReadArtnet(*tshark_, 2s);
-  ASSERT_TRUE(TickUntil([&] { return app_->Ola()->Panel() == OlaPanel::Error; }, 10s));
+  ASSERT_TRUE(TickUntil([&] { return Parts(*app_).Ola()->Panel() == OlaPanel::Error; }, 10s));
   ASSERT_TRUE(olad_.Start());
-  ASSERT_TRUE(TickUntil([&] { return app_->Ola()->Panel() == OlaPanel::Ok; }, 20s)) << Log();
+  ASSERT_TRUE(TickUntil([&] { return Parts(*app_).Ola()->Panel() == OlaPanel::Ok; }, 20s)) << Log();
 
   olad_.Stop();
   const std::vector<ArtnetFrame> whileStopped = ReadArtnet(*tshark_, 10s);
@@ -240,12 +241,12 @@ TEST_F(OlaProgram, OlaInputRaisesTheOutputAndIsCapturedByTheSceneEditor) {
   ASSERT_TRUE(olad_.Start());
   ScriptedHost host;
   StartProgram({{"Input", 1}, {"InputUniverse", 2}}, host);
-  ASSERT_TRUE(TickUntil([&] { return app_->Ola()->Panel() == OlaPanel::Ok; }, 10s)) << Log();
+  ASSERT_TRUE(TickUntil([&] { return Parts(*app_).Ola()->Panel() == OlaPanel::Ok; }, 10s)) << Log();
   OlaSenderPeer console(olad_.port());
   ASSERT_TRUE(console.ok());
   auto output = [&] {
     LevelFrame levels;
-    app_->EngineRef().CopyLevels(Engine::LevelSource::Output, levels);
+    Parts(*app_).EngineRef().CopyLevels(Engine::LevelSource::Output, levels);
     return levels;
   };
   ASSERT_TRUE(TickUntil(
@@ -255,12 +256,12 @@ TEST_F(OlaProgram, OlaInputRaisesTheOutputAndIsCapturedByTheSceneEditor) {
       },
       10s));
   EXPECT_EQ(output()[3], 90);
-  EXPECT_TRUE(app_->EngineRef().InputReceived());
+  EXPECT_TRUE(Parts(*app_).EngineRef().InputReceived());
 
   // Scene 7 in the editor, F5: the input as it comes, F8 keeps it.
   EventRouter& keys = app_->Router();
   keys.KeyDown(vk::F1, 0);
-  ASSERT_TRUE(app_->SceneEditorScreen()->IsOpen());
+  ASSERT_TRUE(Parts(*app_).SceneEditorScreen()->IsOpen());
   host.dialogs.TypeLine("7");
   keys.KeyDown(vk::F1, 0);
   keys.KeyDown(vk::F5, 0);
@@ -271,11 +272,11 @@ TEST_F(OlaProgram, OlaInputRaisesTheOutputAndIsCapturedByTheSceneEditor) {
   }
   keys.KeyDown(vk::F8, 0);
   keys.KeyDown(vk::F12, 0);
-  const int slot = app_->Data().FindScene(7);
+  const int slot = Parts(*app_).Data().FindScene(7);
   ASSERT_GE(slot, 0);
-  EXPECT_EQ(app_->Data().Scenes.Slots[slot].Levels[1], 150);
-  EXPECT_EQ(app_->Data().Scenes.Slots[slot].Levels[3], 90);
-  EXPECT_EQ(app_->Data().Scenes.Slots[slot].Levels[0], 0);
+  EXPECT_EQ(Parts(*app_).Data().Scenes.Slots[slot].Levels[1], 150);
+  EXPECT_EQ(Parts(*app_).Data().Scenes.Slots[slot].Levels[3], 90);
+  EXPECT_EQ(Parts(*app_).Data().Scenes.Slots[slot].Levels[0], 0);
   app_->FormClose();
   app_.reset();  // before the host it reports to
 }

@@ -4,6 +4,7 @@
 #include "ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/OlaPorts.h"
 #include "util/IniFile.h"
@@ -54,7 +55,7 @@ TEST(OlaSettings, ReadFromTheProgramIni) {
     ScriptedHost host;
     auto app = std::make_unique<Application>(TestProgramOptions(dir.path()), host);
     app->FormCreate();
-    EXPECT_EQ(app->Settings().OlaUniversesText(), c.dmxTab);
+    EXPECT_EQ(Parts(*app).Settings().OlaUniversesText(), c.dmxTab);
     app->FormClose();
   }
 }

@@ -15,6 +15,7 @@
 #include "JackServer.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/ScriptedHost.h"
 #include "io/ArtnetTestNetwork.h"
@@ -56,7 +57,7 @@ class RemoteDevicesTest : public ::testing::Test {
     app_->FormCreate();
     app_->SetMtcSink(&sink_);
     // Program 1: cue 1 a blank line, cue 2 an MMC stop to all devices.
-    CueLine* lines = app_->Data().Cues.Lines[0];
+    CueLine* lines = Parts(*app_).Data().Cues.Lines[0];
     lines[0].Type = CueTypeBlank;
     lines[0].CueNo = 10;
     lines[1].Type = CueTypeMmcStop;
@@ -81,22 +82,22 @@ class RemoteDevicesTest : public ::testing::Test {
     return true;
   }
   void SendOsc(const OscDatagram& d) {
-    const uint64_t before = app_->Remote()->Osc()->Received();
+    const uint64_t before = Parts(*app_).Remote()->Osc()->Received();
     int s = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(app_->Remote()->Osc()->BoundPort()));
+    to.sin_port = htons(static_cast<uint16_t>(Parts(*app_).Remote()->Osc()->BoundPort()));
     to.sin_addr.s_addr = htonl(kLoopbackIp);
     ::sendto(s, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     ::close(s);
-    ASSERT_TRUE(TickUntil([&] { return app_->Remote()->Osc()->Received() > before; }));
+    ASSERT_TRUE(TickUntil([&] { return Parts(*app_).Remote()->Osc()->Received() > before; }));
     app_->Tick();  // the steps it queued
   }
   CueRunnerState Run() {
-    return app_->EngineRef().WithLock([&](Composition&) { return app_->Context().runner.State(); });
+    return Parts(*app_).EngineRef().WithLock([&](Composition&) { return Parts(*app_).Context().runner.State(); });
   }
   bool RunOpen() {
-    return app_->EngineRef().WithLock([&](Composition&) { return app_->Context().runner.IsOpen(); });
+    return Parts(*app_).EngineRef().WithLock([&](Composition&) { return Parts(*app_).Context().runner.IsOpen(); });
   }
 
   std::unique_ptr<JackServer> jack_;
@@ -108,8 +109,8 @@ class RemoteDevicesTest : public ::testing::Test {
 };
 
 TEST_F(RemoteDevicesTest, OscTriggerCommandOpensTheTriggerRunAndStepsIt) {
-  ASSERT_TRUE(app_->Remote()->Osc()->Active());
-  EXPECT_EQ(app_->Remote()->Osc()->BoundPort(), 8000);
+  ASSERT_TRUE(Parts(*app_).Remote()->Osc()->Active());
+  EXPECT_EQ(Parts(*app_).Remote()->Osc()->BoundPort(), 8000);
 
   SendOsc(OscDatagram::Message("/morvath/trg", ",ii", {1, 1}));
   EXPECT_EQ(host_.message, "OSC: trg 1    1. ");
@@ -130,22 +131,22 @@ TEST_F(RemoteDevicesTest, OscTriggerCommandOpensTheTriggerRunAndStepsIt) {
 }
 
 TEST_F(RemoteDevicesTest, ShowControlGoFiresTheExternalEventAndTimeCodeReachesTheReader) {
-  ASSERT_TRUE(app_->Remote()->Midi().InputOpen());
-  ASSERT_TRUE(app_->Remote()->Midi().OutputOpen());
+  ASSERT_TRUE(Parts(*app_).Remote()->Midi().InputOpen());
+  ASSERT_TRUE(Parts(*app_).Remote()->Midi().OutputOpen());
   ASSERT_TRUE(peer_->WaitConnected(false));
-  EventEntry& input3 = app_->Data().Events.Entries[2 + 2];
+  EventEntry& input3 = Parts(*app_).Data().Events.Entries[2 + 2];
   input3.Program = 0;
   input3.ClockSource = ClockInternal;
   input3.TopLine = 0;
   input3.EndLine = 1;
   input3.Accept = 1;
 
-  app_->Mailbox().AcceptInputs = false;
+  Parts(*app_).Mailbox().AcceptInputs = false;
   peer_->Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0xF7});
   ASSERT_TRUE(TickUntil([&] { return host_.message == "MSC: ext 3 (disable)"; })) << host_.message;
   EXPECT_FALSE(RunOpen());
 
-  app_->Mailbox().AcceptInputs = true;
+  Parts(*app_).Mailbox().AcceptInputs = true;
   peer_->Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x31, 0x2E, 0x35, 0xF7});
   ASSERT_TRUE(TickUntil([&] { return host_.message == "MSC: ext  ERR:不正なパラメータ"; })) << host_.message;
   peer_->Send({0xF0, 0x7F, 0x05, 0x02, 0x01, 0x01, 0x33, 0xF7});  // another device ID
@@ -161,7 +162,7 @@ TEST_F(RemoteDevicesTest, ShowControlGoFiresTheExternalEventAndTimeCodeReachesTh
 // What the cue actions send reaches the device byte for byte.
 TEST_F(RemoteDevicesTest, MidiCuesSendTheirBytes) {
   ASSERT_TRUE(peer_->WaitConnected(true));
-  CueLine* lines = app_->Data().Cues.Lines[2];
+  CueLine* lines = Parts(*app_).Data().Cues.Lines[2];
   const uint8_t midi[][4] = {{0x90, 1, 60, 100}, {0xB0, 0, 7, 127}, {0xC0, 2, 5, 0}};
   for (int i = 0; i < 3; ++i) {
     lines[i].Type = CueTypeMidi;
@@ -172,7 +173,7 @@ TEST_F(RemoteDevicesTest, MidiCuesSendTheirBytes) {
   lines[3].CueNo = 40;
   const uint8_t locate[] = {0x7F, 1, 2, 3, 4};
   std::copy(locate, locate + 5, lines[3].Param);
-  for (int i = 0; i < 4; ++i) app_->EngineRef().FireCue(2, i);
+  for (int i = 0; i < 4; ++i) Parts(*app_).EngineRef().FireCue(2, i);
   ASSERT_TRUE(peer_->WaitReceived(4));
   EXPECT_EQ(peer_->Received(),
             (std::vector<Bytes>{{0x91, 60, 100},
@@ -184,8 +185,8 @@ TEST_F(RemoteDevicesTest, MidiCuesSendTheirBytes) {
 TEST_F(RemoteDevicesTest, ClosingTheProgramEndsEveryNote) {
   ASSERT_TRUE(peer_->WaitConnected(true));
   app_->FormClose();
-  EXPECT_FALSE(app_->Remote()->Osc()->Active());
-  EXPECT_FALSE(app_->Remote()->Midi().OutputOpen());
+  EXPECT_FALSE(Parts(*app_).Remote()->Osc()->Active());
+  EXPECT_FALSE(Parts(*app_).Remote()->Midi().OutputOpen());
   ASSERT_TRUE(peer_->WaitReceived(16));
   const auto got = peer_->Received();
   for (int ch = 0; ch < 16; ++ch) EXPECT_EQ(got[ch], (Bytes{static_cast<uint8_t>(0xB0 + ch), 123, 0}));

@@ -8,6 +8,7 @@
 #include "ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "showdata/DataSetFiles.h"
 #include "util/ShiftJis.h"
@@ -33,7 +34,7 @@ TEST(SceneEditorProgram, ASceneTypedFromTheMainMenuIsInTheScnFile) {
   EventRouter& keys = app->Router();
 
   keys.KeyDown(vk::F1, 0);  // page 1: the scene editor
-  SceneEditor* editor = app->SceneEditorScreen();
+  SceneEditor* editor = Parts(*app).SceneEditorScreen();
   ASSERT_TRUE(editor->IsOpen());
   EXPECT_EQ(app->Windows().Active(), editor->Window());
   host.dialogs.TypeLine("21");
@@ -52,7 +53,7 @@ TEST(SceneEditorProgram, ASceneTypedFromTheMainMenuIsInTheScnFile) {
   EXPECT_FALSE(editor->IsOpen());
   EXPECT_TRUE(app->MainWindowActive());
 
-  const int slot = app->Data().FindScene(21);
+  const int slot = Parts(*app).Data().FindScene(21);
   ASSERT_GE(slot, 0);
   SceneRecord record = ScnRecord(dir.path(), slot);
   EXPECT_EQ(PackedCopy(record.Number), 21);

@@ -11,6 +11,7 @@
 #include "ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "io/ArtnetTestNetwork.h"
 #include "showdata/DataSetFiles.h"
@@ -121,7 +122,7 @@ TEST_F(ScheduleEditProgram, ARowTypedAheadFiresAndItsSceneIsSent) {
 
   Key(vk::F8);  // the time-table run screen
   Key(vk::F5);  // start
-  ASSERT_TRUE(app_->Context().schedule.AutoRun());
+  ASSERT_TRUE(Parts(*app_).Context().schedule.AutoRun());
 
   // The main tick goes on while the output is watched.
   bool sent = false;

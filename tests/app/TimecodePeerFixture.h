@@ -13,6 +13,7 @@
 #include "JackServer.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/ScriptedHost.h"
 #include "showdata/SceneCueLine.h"
@@ -51,7 +52,7 @@ class TimecodePeerFixture : public ::testing::Test {
 
   // Program 1: scenes on four parts at 1, 3, 5 and 7 s, each lighting one channel.
   virtual void WriteProgram() {
-    ShowData& data = app_->Data();
+    ShowData& data = Parts(*app_).Data();
     const char parts[] = {'A', 'B', 'C', 'D'};
     for (int n = 0; n < 4; ++n) {
       const int slot = data.FindOrCreateScene(n + 1);
@@ -65,7 +66,7 @@ class TimecodePeerFixture : public ::testing::Test {
   void Cycle() {
     if (feed_) feed_();
     app_->Tick();
-    app_->EngineRef().EngineFrame(out_);
+    Parts(*app_).EngineRef().EngineFrame(out_);
   }
 
   // Cycles every 20 ms of real time until `done` holds; at most `limit`.
@@ -89,12 +90,12 @@ class TimecodePeerFixture : public ::testing::Test {
 
   template <class F>
   auto Locked(F&& f) {
-    return app_->EngineRef().WithLock([&](Composition&) { return f(); });
+    return Parts(*app_).EngineRef().WithLock([&](Composition&) { return f(); });
   }
-  CueRunnerState Run() { return Locked([&] { return app_->Context().runner.State(); }); }
-  uint32_t HeardTime() { return Locked([&] { return app_->Timecode().Time(); }); }
-  bool Reading() { return Locked([&] { return app_->Timecode().ReadingActive(); }); }
-  bool ProgramOver() { return Locked([&] { return app_->Context().runner.ProgramOver(); }); }
+  CueRunnerState Run() { return Locked([&] { return Parts(*app_).Context().runner.State(); }); }
+  uint32_t HeardTime() { return Locked([&] { return Parts(*app_).Timecode().Time(); }); }
+  bool Reading() { return Locked([&] { return Parts(*app_).Timecode().ReadingActive(); }); }
+  bool ProgramOver() { return Locked([&] { return Parts(*app_).Context().runner.ProgramOver(); }); }
 
   static constexpr uint8_t kLevels[4] = {255, 128, 77, 51};
   std::unique_ptr<JackServer> jack_;

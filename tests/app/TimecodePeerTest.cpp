@@ -31,8 +31,8 @@ class TimecodePeerTest : public TimecodePeerFixture {
   // F6 on the main menu with the last manual run (program 1, all four cues), F1 (read the
   // code) and F5 on the run screen.
   void OpenTimecodeRunFromMenu() {
-    app_->EngineRef().WithLock([&](Composition&) {
-      app_->Context().runner.Saved() = SavedRun{0, 0, 3, RunTcRead};
+    Parts(*app_).EngineRef().WithLock([&](Composition&) {
+      Parts(*app_).Context().runner.Saved() = SavedRun{0, 0, 3, RunTcRead};
     });
     app_->Router().KeyDown(vk::F6, 0);
     ASSERT_FALSE(app_->MainWindowActive());
@@ -81,7 +81,7 @@ TEST_P(TimecodePeerLtcTest, RunFollowsLtcThatLibLtcEncodes) {
   ASSERT_TRUE(player.ok());
   ASSERT_EQ(player.SampleRate(), GetParam());
   Start(TimeCodeSmpte);
-  ASSERT_EQ(app_->Timecode().AudioError(), "");
+  ASSERT_EQ(Parts(*app_).Timecode().AudioError(), "");
   JackWiring wiring;
   ASSERT_TRUE(wiring.Patch("qzt-player", "qzt")) << "our reader's input port";
 
@@ -97,7 +97,7 @@ TEST_F(TimecodePeerTest, RunFollowsMtcFromAMidiPeer) {
   JackMidiPeer peer;
   ASSERT_TRUE(peer.ok());
   Start(TimeCodeMtc);
-  ASSERT_TRUE(app_->Remote()->Midi().InputOpen());
+  ASSERT_TRUE(Parts(*app_).Remote()->Midi().InputOpen());
   ASSERT_TRUE(peer.WaitConnected(false));
 
   OpenTimecodeRunFromMenu();
@@ -113,9 +113,9 @@ TEST_F(TimecodePeerTest, MtcReachesTheReaderBetweenTicks) {
   JackMidiPeer peer;
   ASSERT_TRUE(peer.ok());
   Start(TimeCodeMtc);
-  ASSERT_TRUE(app_->Remote()->Midi().InputOpen());
+  ASSERT_TRUE(Parts(*app_).Remote()->Midi().InputOpen());
   ASSERT_TRUE(peer.WaitConnected(false));
-  app_->EngineRef().WithLock([&](Composition&) { app_->Timecode().StartReading(); });
+  Parts(*app_).EngineRef().WithLock([&](Composition&) { Parts(*app_).Timecode().StartReading(); });
 
   uint8_t bytes[16];
   MtcQuarterFrameBytes({0, 12, 34, 15}, bytes);
@@ -124,7 +124,7 @@ TEST_F(TimecodePeerTest, MtcReachesTheReaderBetweenTicks) {
   while (HeardTime() != 75450 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(HeardTime(), 75450u);  // 00:12:34 and 15 of 30 frames
-  EXPECT_TRUE(app_->EngineRef().WithLock([&](Composition&) { return app_->Timecode().Valid(); }));
+  EXPECT_TRUE(Parts(*app_).EngineRef().WithLock([&](Composition&) { return Parts(*app_).Timecode().Valid(); }));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "shell/MessageBoxDialog.h"
 #include "shell/PaintTools.h"
@@ -183,7 +184,7 @@ TEST_F(ProgramWindow, TheMainWindowAcceptsInputsAgainWhenARunScreenClosesWithIts
     ASSERT_TRUE(app->MainWindowActive());
     app->Tick();
     EXPECT_EQ(Form().Panels().Text(2).toStdString(), "OK   _I_  .1S") << key;
-    EXPECT_TRUE(app->Mailbox().AcceptInputs.load()) << key;
+    EXPECT_TRUE(Parts(*app).Mailbox().AcceptInputs.load()) << key;
   }
 }
 

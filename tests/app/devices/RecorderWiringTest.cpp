@@ -10,6 +10,7 @@
 
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
 #include "ui/ScreenGeometry.h"
@@ -34,8 +35,8 @@ class RecorderWiringTest : public ::testing::Test {
   // One engine cycle a period later, with `input` received first.
   void Frame(const uint8_t* input) {
     std::this_thread::sleep_for(milliseconds(21));
-    if (input) app->EngineRef().TakeInput(input);
-    app->EngineRef().EngineFrame(out);
+    if (input) Parts(*app).EngineRef().TakeInput(input);
+    Parts(*app).EngineRef().EngineFrame(out);
   }
 
   TempFolder dir;
@@ -62,7 +63,7 @@ TEST_F(RecorderWiringTest, ScreenRecordsTheInputUniverse) {
   EXPECT_EQ(out[0], 200) << "the input reaches the output while it is recorded";
   app->Tick();
   EXPECT_NE(log.str().find("status: 記録中 00:00:00"), std::string::npos) << log.str();
-  DmxRecorder& recorder = app->VenueDevices().Recorder;
+  DmxRecorder& recorder = Parts(*app).VenueDevices().Recorder;
   EXPECT_GE(recorder.CurrentFrame(), 4);
   const std::string temp = dir.Path("DMXHDR/新規.DAT");
   EXPECT_TRUE(FileExists(temp));
@@ -100,9 +101,9 @@ void DmxPlayCue(CueLine& cue, const char* name, int repeats) {
 TEST_F(RecorderWiringTest, CueTypeTwoThousandPlaysIntoTheOutputUntilABlackout) {
   // 40 frames with channel 2 at 1 .. 40, played twice.
   WriteRecording(dir.Path("DMXHDR/SHOW.DAT"), 40);
-  DmxPlayCue(app->Data().Cues.Lines[0][0], "SHOW.DAT", 2);
-  app->EngineRef().FireCue(0, 0);
-  DmxRecorder& recorder = app->VenueDevices().Recorder;
+  DmxPlayCue(Parts(*app).Data().Cues.Lines[0][0], "SHOW.DAT", 2);
+  Parts(*app).EngineRef().FireCue(0, 0);
+  DmxRecorder& recorder = Parts(*app).VenueDevices().Recorder;
   ASSERT_TRUE(recorder.Playing()) << recorder.LastError();
   std::vector<int> seen;
   for (int i = 0; i < 400 && recorder.Playing(); ++i) {
@@ -118,7 +119,7 @@ TEST_F(RecorderWiringTest, CueTypeTwoThousandPlaysIntoTheOutputUntilABlackout) {
   EXPECT_EQ(plays, 1) << "the second play starts over once: " << ::testing::PrintToString(seen);
   Frame(nullptr);
   EXPECT_EQ(out[1], 40) << "the last frame stays";
-  app->EngineRef().Blackout();
+  Parts(*app).EngineRef().Blackout();
   Frame(nullptr);
   EXPECT_EQ(out[1], 0);
 }
@@ -127,7 +128,7 @@ TEST_F(RecorderWiringTest, CueTypeTwoThousandPlaysIntoTheOutputUntilABlackout) {
 // pattern again once it is over.
 TEST_F(RecorderWiringTest, TheRunScreenShowsTheRecordingACuePlays) {
   WriteRecording(dir.Path("DMXHDR/LONG SHOW.DAT"), 100);
-  DmxPlayCue(app->Data().Cues.Lines[0][0], "LONG SHOW.DAT", 1);
+  DmxPlayCue(Parts(*app).Data().Cues.Lines[0][0], "LONG SHOW.DAT", 1);
   app->Router().KeyDown(vk::F5, 0);  // the internal-clock run screen
   ASSERT_FALSE(app->MainWindowActive());
   auto shows = [&](const std::string& text) {
@@ -138,8 +139,8 @@ TEST_F(RecorderWiringTest, TheRunScreenShowsTheRecordingACuePlays) {
   app->Tick();
   EXPECT_TRUE(shows("   DMX再生:__:__:__ ___________"));
 
-  app->EngineRef().FireCue(0, 0);
-  DmxRecorder& recorder = app->VenueDevices().Recorder;
+  Parts(*app).EngineRef().FireCue(0, 0);
+  DmxRecorder& recorder = Parts(*app).VenueDevices().Recorder;
   ASSERT_TRUE(recorder.Playing()) << recorder.LastError();
   while (recorder.Playing() && recorder.CurrentFrame() < 55) Frame(nullptr);
   app->Tick();

@@ -7,6 +7,7 @@
 #include "../ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
 #include "io/serial/PseudoTerminal.h"
@@ -48,16 +49,16 @@ TEST(SerialWiringTest, ConfiguredPortIsOpenedCountedDrivenAndClosed) {
     EXPECT_EQ(log.find(line, at + 1), std::string::npos) << line;
   }
 
-  CueLine& cue = app.Data().Cues.Lines[0][0];
+  CueLine& cue = Parts(app).Data().Cues.Lines[0][0];
   cue = CueLine{};
   cue.Type = CueTypePlayerPlay;
   cue.Param[0] = 0;  // port 1
-  app.EngineRef().FireCue(0, 0);
+  Parts(app).EngineRef().FireCue(0, 0);
   const std::vector<uint8_t> got = pty.ReadAll();
   EXPECT_EQ(std::string(got.begin(), got.end()), "PL 1VD\r");
 
   app.FormClose();
-  EXPECT_FALSE(app.VenueDevices().Serial.IsOpen(1));
+  EXPECT_FALSE(Parts(app).VenueDevices().Serial.IsOpen(1));
 }
 
 // The cue editor's port fields accept the ports up to the highest one the program opened.
@@ -75,24 +76,24 @@ TEST(SerialWiringTest, CuePortFieldsFollowTheHighestOpenPort) {
   Application app(options, host);
   app.FormCreate();
   app.FormShow();
-  ASSERT_EQ(app.VenueDevices().Serial.LastOpenPort(), 1);
+  ASSERT_EQ(Parts(app).VenueDevices().Serial.LastOpenPort(), 1);
 
   app.Router().KeyDown(vk::F3, 0);
-  CueEditor* cues = app.CueEditorScreen();
+  CueEditor* cues = Parts(app).CueEditorScreen();
   ASSERT_TRUE(cues->IsOpen());
   cues->MoveCursor(0, 5);
   app.Router().KeyDown(vk::F3, 0);
   app.Router().KeyDown('E', 0);  // serial binary: the cursor waits on its port
-  ASSERT_EQ(PackedCopy(app.Data().Cues.Lines[0][0].Type), CueTypeSerialBinary);
+  ASSERT_EQ(PackedCopy(Parts(app).Data().Cues.Lines[0][0].Type), CueTypeSerialBinary);
   const int portField = cues->CursorField();
   host.dialogs.TypeLine("2");
   app.Router().KeyDown('2', 0);
   EXPECT_EQ(cues->CursorField(), portField);
-  EXPECT_NE(app.Data().Cues.Lines[0][0].Param[0], 1);  // port 2 failed to open: refused
+  EXPECT_NE(Parts(app).Data().Cues.Lines[0][0].Param[0], 1);  // port 2 failed to open: refused
   host.dialogs.TypeLine("1");
   app.Router().KeyDown('1', 0);
   EXPECT_NE(cues->CursorField(), portField);
-  EXPECT_EQ(app.Data().Cues.Lines[0][0].Param[0], 0);
+  EXPECT_EQ(Parts(app).Data().Cues.Lines[0][0].Param[0], 0);
   app.FormClose();
 }
 

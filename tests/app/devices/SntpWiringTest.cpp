@@ -8,6 +8,7 @@
 
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
 #include "io/sntp/ChronyServer.h"
@@ -39,10 +40,10 @@ TEST(SntpWiring, ClockCorrectionAsksTheServersWithoutHoldingTheTick) {
   Application app(options, host);
   app.FormCreate();
   app.FormShow();
-  EXPECT_EQ(app.VenueDevices().Sntp->Servers(), (std::vector<std::string>{"127.0.0.3", "127.0.0.2"}));
-  EXPECT_EQ(app.VenueDevices().Sntp->MaxStepSeconds(), 600);
-  app.Context().env.UseSNTP = true;
-  app.Data().Events.Entries[kEventInputOffset].Program = EventTimeCorrection;
+  EXPECT_EQ(Parts(app).VenueDevices().Sntp->Servers(), (std::vector<std::string>{"127.0.0.3", "127.0.0.2"}));
+  EXPECT_EQ(Parts(app).VenueDevices().Sntp->MaxStepSeconds(), 600);
+  Parts(app).Context().env.UseSNTP = true;
+  Parts(app).Data().Events.Entries[kEventInputOffset].Program = EventTimeCorrection;
   ASSERT_TRUE(app.HandleCommand("EXSIM0").Taken);
 
   const auto started = steady_clock::now();

@@ -7,6 +7,7 @@
 #include "app/ScriptedHost.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "io/osc/OscDatagram.h"
 #include "showdata/SceneCueLine.h"
@@ -38,7 +39,7 @@ class OscCommandsTest : public ::testing::Test {
     options.StartArtnet = false;
     app_ = std::make_unique<Application>(options, host_);
     app_->FormCreate();
-    ShowData& data = app_->Data();
+    ShowData& data = Parts(*app_).Data();
     scene12_ = data.FindOrCreateScene(12);
     data.Scenes.Slots[scene12_].Levels[0] = 200;
     scene7_ = data.FindOrCreateScene(7);
@@ -49,7 +50,7 @@ class OscCommandsTest : public ::testing::Test {
     data.Chases.Records[0].StepCount = 2;
     data.Chases.Records[0].Steps[0] = static_cast<int16_t>(scene12_);
     data.Chases.Records[0].Steps[1] = static_cast<int16_t>(scene7_);
-    ScreenContext& c = app_->Context();
+    ScreenContext& c = Parts(*app_).Context();
     commands_ = std::make_unique<OscCommands>(
         OscCommandTargets{c.data, c.engine, c.runner, c.mailbox, c.env}, queue_, steps_);
   }
@@ -66,18 +67,18 @@ class OscCommandsTest : public ::testing::Test {
   ScenePart Scene(int part) {
     ScenePart scenes[kParts];
     ChasePart chases[kParts];
-    app_->EngineRef().CopyPartStates(scenes, chases);
+    Parts(*app_).EngineRef().CopyPartStates(scenes, chases);
     return scenes[part];
   }
   ChasePart Chase(int part) {
     ScenePart scenes[kParts];
     ChasePart chases[kParts];
-    app_->EngineRef().CopyPartStates(scenes, chases);
+    Parts(*app_).EngineRef().CopyPartStates(scenes, chases);
     return chases[part];
   }
   LevelFrame Remote() {
     LevelFrame f{};
-    app_->EngineRef().CopyLevels(Engine::LevelSource::Remote, f);
+    Parts(*app_).EngineRef().CopyLevels(Engine::LevelSource::Remote, f);
     return f;
   }
 
@@ -179,7 +180,7 @@ TEST_F(OscCommandsTest, ChaseCommandStartsAndStopsChaseParts) {
   EXPECT_EQ(Chase(1).Running, 0);
 
   // Five chase parts switched on in the settings: parts D and E are taken from then on.
-  app_->Settings().SetExChasePart(true);
+  Parts(*app_).Settings().SetExChasePart(true);
   EXPECT_EQ(Send(D::Message("/morvath/chs/e", ",fsiff", {1}, {0, 1, 0}, {"n"})), "OSC: chs/e 1");
   EXPECT_EQ(Chase(4).Chase, 0);
 }
@@ -230,43 +231,43 @@ TEST_F(OscCommandsTest, OutAndFillWriteRemoteLevelsUpToTheFirstBadLevel) {
 }
 
 TEST_F(OscCommandsTest, ExternalEventTriggersItsEntryOnlyWhileInputsAreAccepted) {
-  EngineMailbox& mailbox = app_->Mailbox();
+  EngineMailbox& mailbox = Parts(*app_).Mailbox();
   mailbox.AcceptInputs = false;
   EXPECT_EQ(Send(D::Message("/morvath/ext", ",i", {3})), "OSC: ext 3 (disable)");
-  EXPECT_EQ(app_->Data().Events.Entries[4].State, 0);
+  EXPECT_EQ(Parts(*app_).Data().Events.Entries[4].State, 0);
   EXPECT_EQ(mailbox.RunnerRequest.load(), RequestNone);
 
   mailbox.AcceptInputs = true;
   EXPECT_EQ(Send(D::Message("/morvath/ext", ",i", {3})), "OSC: ext 3");
-  EXPECT_EQ(app_->Data().Events.Entries[4].State, kEventTriggered);
+  EXPECT_EQ(Parts(*app_).Data().Events.Entries[4].State, kEventTriggered);
   EXPECT_EQ(mailbox.RunnerRequest.load(), RequestContactEvent);
 
   // Numbered inputs reach 128.
-  app_->Context().env.Env.ExtInputs = 1;
+  Parts(*app_).Context().env.Env.ExtInputs = 1;
   EXPECT_EQ(Send(D::Message("/morvath/ext", ",i", {128})), "OSC: ext 128");
-  EXPECT_EQ(app_->Data().Events.Entries[129].State, kEventTriggered);
+  EXPECT_EQ(Parts(*app_).Data().Events.Entries[129].State, kEventTriggered);
   EXPECT_EQ(Send(D::Message("/morvath/ext", ",i", {129})), "OSC: ext  ERR:不正なパラメータ");
 }
 
 TEST_F(OscCommandsTest, TriggerCommandOpensOrRetargetsTheTriggerRun) {
-  CueRunner& runner = app_->Context().runner;
+  CueRunner& runner = Parts(*app_).Context().runner;
   // No run open: the run screen opens on the cue, nothing else.
   EXPECT_EQ(Send(D::Message("/morvath/trg", ",ii", {2, 5})), "OSC: trg 2    5. ");
   EXPECT_EQ(steps_.calls, (std::vector<std::string>{"open 1 1 2"}));
 
   // Another run open: it closes, the new one opens and Enter starts it.
   steps_.calls.clear();
-  app_->EngineRef().WithLock([&](Composition&) {
+  Parts(*app_).EngineRef().WithLock([&](Composition&) {
     runner.State().Program = 0;
     return runner.Open(ClockInternal, RunKindManual);
   });
   Send(D::Message("/morvath/trg", ",ii", {2, 9}));
   EXPECT_EQ(steps_.calls, (std::vector<std::string>{"close", "open 1 2 2", "enter"}));
-  app_->EngineRef().WithLock([&](Composition&) { return runner.Close(); });
+  Parts(*app_).EngineRef().WithLock([&](Composition&) { return runner.Close(); });
 
   // A started trigger run of the same program: moved to the cue, then Enter.
   steps_.calls.clear();
-  app_->EngineRef().WithLock([&](Composition&) {
+  Parts(*app_).EngineRef().WithLock([&](Composition&) {
     CueRunnerState& s = runner.State();
     s.Program = 1;
     s.TopCue = 0;
@@ -276,11 +277,11 @@ TEST_F(OscCommandsTest, TriggerCommandOpensOrRetargetsTheTriggerRun) {
   });
   Send(D::Message("/morvath/trg", ",if", {2}, {5.0f}));
   EXPECT_EQ(steps_.calls, (std::vector<std::string>{"enter"}));
-  const CueRunnerState s = app_->EngineRef().WithLock([&](Composition&) { return runner.State(); });
+  const CueRunnerState s = Parts(*app_).EngineRef().WithLock([&](Composition&) { return runner.State(); });
   EXPECT_EQ(s.TopCue, 1);
   EXPECT_EQ(s.EndCue, 2);
   EXPECT_EQ(s.NextCue, 1);
-  app_->EngineRef().WithLock([&](Composition&) { return runner.Close(); });
+  Parts(*app_).EngineRef().WithLock([&](Composition&) { return runner.Close(); });
 }
 
 }  // namespace

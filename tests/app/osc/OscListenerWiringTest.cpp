@@ -12,6 +12,7 @@
 
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/HeadlessHost.h"
 #include "io/ArtnetTestNetwork.h"
@@ -69,12 +70,12 @@ TEST_F(OscListenerWiring, APortChangeAfterAFailedStartOpensTheListener) {
   const int holder = BoundSocket(kDefaultOscLocalPort);  // another program has the port
   ASSERT_GE(holder, 0);
   Start();
-  OscListener& osc = *app->Remote()->Osc();
+  OscListener& osc = *Parts(*app).Remote()->Osc();
   EXPECT_FALSE(osc.Active());
   EXPECT_NE(log.str().find("ポート " + std::to_string(kDefaultOscLocalPort) + " を使えません"), std::string::npos)
       << log.str();
 
-  ASSERT_TRUE(app->Settings().ApplyOscPort("9001"));
+  ASSERT_TRUE(Parts(*app).Settings().ApplyOscPort("9001"));
   EXPECT_TRUE(osc.Active()) << osc.LastError();
   EXPECT_EQ(osc.BoundPort(), 9001);
   ::close(holder);
@@ -82,7 +83,7 @@ TEST_F(OscListenerWiring, APortChangeAfterAFailedStartOpensTheListener) {
 
 TEST_F(OscListenerWiring, DatagramsThatDoNotReadAreCountedAndLoggedOncePerSender) {
   Start();
-  OscListener& osc = *app->Remote()->Osc();
+  OscListener& osc = *Parts(*app).Remote()->Osc();
   ASSERT_TRUE(osc.Active()) << osc.LastError();
   const std::vector<uint8_t> unknownTag = {'/', 'm', 'o', 'r', 'v', 'a', 't', 'h', '/', 'o', 'u', 't', 0, 0, 0, 0,
                                            ',', 'x', 'i', 0, 0, 0, 0, 1};

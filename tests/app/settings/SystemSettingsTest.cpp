@@ -11,6 +11,7 @@
 #include "../ScriptedHost.h"
 #include "StalledSave.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/settings/SystemSettingsTexts.h"
 #include "engine/AreaTable.h"
@@ -46,7 +47,7 @@ class SystemSettingsTest : public ::testing::Test {
   void TearDown() override {
     if (app && !app->Closing()) app->FormClose();
   }
-  SystemSettings& settings() { return app->Settings(); }
+  SystemSettings& settings() { return Parts(*app).Settings(); }
   EnvRecord& env() { return const_cast<EnvironmentData&>(app->Env()).Env; }
   bool Asked(const std::string& text) const {
     for (const auto& r : host.dialogs.Log())
@@ -71,7 +72,7 @@ TEST_F(SystemSettingsTest, TimeUnitItemsStoreTheirOwnTimeUnit) {
   for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 2}}) {
     settings().SetTimeUnitItem(c.item);
     EXPECT_EQ(PackedCopy(env().TimeUnit), c.timeUnit) << c.item;
-    EXPECT_EQ(app->EngineRef().WithLock([&](Composition&) { return app->Timecode().TimeUnit(); }),
+    EXPECT_EQ(Parts(*app).EngineRef().WithLock([&](Composition&) { return Parts(*app).Timecode().TimeUnit(); }),
               c.timeUnit);
     EXPECT_EQ(settings().TimeUnitItem(), c.item);
   }
@@ -84,10 +85,10 @@ TEST_F(SystemSettingsTest, TimeCodeTypeReinitialisesTheUnit) {
   ASSERT_EQ(settings().TimeCodeItem(), 0);
   settings().SetTimeCodeItem(1);
   EXPECT_EQ(app->Env().TimeCodeType, 1);
-  EXPECT_EQ(app->Timecode().Type(), TimeCodeMtc);
+  EXPECT_EQ(Parts(*app).Timecode().Type(), TimeCodeMtc);
   EXPECT_EQ(settings().TimeCodeItem(), 1);
   settings().SetTimeCodeItem(0);
-  EXPECT_EQ(app->Timecode().Type(), TimeCodeSmpte);
+  EXPECT_EQ(Parts(*app).Timecode().Type(), TimeCodeSmpte);
   settings().SetTimeCodeItem(2);  // not an item
   EXPECT_EQ(app->Env().TimeCodeType, 0);
 }
@@ -107,14 +108,14 @@ TEST_F(SystemSettingsTest, PortAddressSplitsIntoNetSubNetAndUniverse) {
 TEST_F(SystemSettingsTest, PortAddressesReachTheRunningNodeAtOnce) {
   ASSERT_FALSE(OnRealNetwork()) << "starts the Art-Net node: run inside `unshare -n`";
   Start(true);
-  ASSERT_NE(app->Artnet(), nullptr);
+  ASSERT_NE(Parts(*app).Artnet(), nullptr);
   EXPECT_EQ(settings().InputPortAddress(), (PortAddressItems{0, 0, kDefaultRxUniverse}));
   settings().SetOutputPortAddress({1, 10, 3});
   EXPECT_EQ(app->Env().TxUniverse, 419);
-  EXPECT_EQ(app->Artnet()->OutUniverse(0), 419u);
+  EXPECT_EQ(Parts(*app).Artnet()->OutUniverse(0), 419u);
   settings().SetInputPortAddress({0, 15, 1});
   EXPECT_EQ(app->Env().RxUniverse, 241);
-  EXPECT_EQ(app->Artnet()->InUniverse(0), 241u);
+  EXPECT_EQ(Parts(*app).Artnet()->InUniverse(0), 241u);
   EXPECT_EQ(settings().IpAddressText().rfind(settings_text::kIpAddressPrefix, 0), 0u);
   settings().ScanNodes();
   EXPECT_TRUE(settings().NodeLines().empty());
@@ -168,13 +169,13 @@ TEST_F(SystemSettingsTest, SerialPortShowsItsCodesAndStoresOnlyWhatIsChosen) {
 // The whole path: page 2 F1 shows the dialog; the ports take its settings when it closes.
 TEST_F(SystemSettingsTest, ClosingTheDialogReopensTheSerialPorts) {
   Start();
-  ASSERT_TRUE(app->VenueDevices().Serial.IsOpen(1));
+  ASSERT_TRUE(Parts(*app).VenueDevices().Serial.IsOpen(1));
   host.whileSettingsOpen = [](SystemSettings& s) { s.SetBaudItem(8); };  // "< 無効 >"
   app->Router().KeyDown(vk::F9, 0);
   app->Router().KeyDown(vk::F1, 0);
   EXPECT_EQ(host.settingsShown, 1);
   EXPECT_EQ(PackedCopy(env().ComParamA[0]), -1);
-  EXPECT_FALSE(app->VenueDevices().Serial.IsOpen(1));
+  EXPECT_FALSE(Parts(*app).VenueDevices().Serial.IsOpen(1));
 
   host.whileSettingsOpen = [](SystemSettings& s) {
     EXPECT_FALSE(s.ParityAndStopEnabled());
@@ -182,7 +183,7 @@ TEST_F(SystemSettingsTest, ClosingTheDialogReopensTheSerialPorts) {
   };
   app->Router().KeyDown(vk::F1, 0);
   EXPECT_EQ(host.settingsShown, 2);
-  EXPECT_TRUE(app->VenueDevices().Serial.IsOpen(1));
+  EXPECT_TRUE(Parts(*app).VenueDevices().Serial.IsOpen(1));
 }
 
 // A power cut after the dialog closed brings none of the old settings back: the INI files
@@ -255,13 +256,13 @@ TEST_F(SystemSettingsTest, SavesLeaveTheEngineLockFreeWhileTheyWrite) {
   };
   for (const Case& c : cases) {
     StalledSave stall(DataFilePath(dir.path(), c.file),
-                      [&] { app->EngineRef().WithLock([](Composition&) {}); });
+                      [&] { Parts(*app).EngineRef().WithLock([](Composition&) {}); });
     ASSERT_TRUE(stall.ok()) << c.what;
     c.save();
     ASSERT_TRUE(stall.SaveWaited()) << c.what << ": nothing written";
     EXPECT_TRUE(stall.ProbeRanWhileSaveWaited()) << c.what << ": the lock was held while writing";
   }
-  EXPECT_EQ(app->Data().Cues.MaxCues, kCueLinesCompatible) << "the CUE file was not written";
+  EXPECT_EQ(Parts(*app).Data().Cues.MaxCues, kCueLinesCompatible) << "the CUE file was not written";
   EXPECT_EQ(CueFileSize(), kCueFileSizeCompatible);
   EXPECT_TRUE(settings().CanExtendCues());
 }
@@ -304,7 +305,7 @@ TEST_F(SystemSettingsTest, MidiDeviceChoicesAreStoredAtOnce) {
     EXPECT_EQ(ini.ReadString(kMidiPortSection, kInNameKey, "?"), "") << file;
   }
   EXPECT_EQ(settings().MidiInItem(), 2);
-  EXPECT_EQ(app->Timecode().Type(), TimeCodeMtc);
+  EXPECT_EQ(Parts(*app).Timecode().Type(), TimeCodeMtc);
   EXPECT_EQ(app->Env().MSC_ID_No, 111);
   settings().SetMscIdItem(112);  // not an item
   EXPECT_EQ(app->Env().MSC_ID_No, 111);
@@ -316,31 +317,31 @@ TEST_F(SystemSettingsTest, CueCapacityExtendsAndReducesWithItsQuestions) {
   ASSERT_FALSE(settings().CanReduceCues());
   host.dialogs.AnswerNo();
   settings().ExtendCues();
-  EXPECT_EQ(app->Data().Cues.MaxCues, kCueLinesCompatible);
+  EXPECT_EQ(Parts(*app).Data().Cues.MaxCues, kCueLinesCompatible);
 
   host.dialogs.AnswerYes();
   settings().ExtendCues();
-  EXPECT_EQ(app->Data().Cues.MaxCues, kCueLinesMax);
-  EXPECT_EQ(app->Data().Cues.Extended, 1);
+  EXPECT_EQ(Parts(*app).Data().Cues.MaxCues, kCueLinesMax);
+  EXPECT_EQ(Parts(*app).Data().Cues.Extended, 1);
   EXPECT_EQ(CueFileSize(), kCueFileSizeExtended);
   EXPECT_TRUE(Asked(kExtendCuesDone));
   EXPECT_FALSE(settings().CanExtendCues());
 
   // A program of 2500 lines: the second question; no keeps 9999.
-  for (int i = 0; i < 2500; ++i) app->Data().Cues.Lines[0][i].Type = CueTypeBlank;
+  for (int i = 0; i < 2500; ++i) Parts(*app).Data().Cues.Lines[0][i].Type = CueTypeBlank;
   host.dialogs.AnswerYes();
   host.dialogs.AnswerNo();
   settings().ReduceCues();
   EXPECT_TRUE(Asked(kAskReduceCues));
   EXPECT_TRUE(Asked(kAskReduceCuesLongPrograms));
-  EXPECT_EQ(app->Data().Cues.MaxCues, kCueLinesMax);
+  EXPECT_EQ(Parts(*app).Data().Cues.MaxCues, kCueLinesMax);
   EXPECT_EQ(CueFileSize(), kCueFileSizeExtended);
 
   host.dialogs.AnswerYes();
   host.dialogs.AnswerYes();
   settings().ReduceCues();
-  EXPECT_EQ(app->Data().Cues.MaxCues, kCueLinesCompatible);
-  EXPECT_EQ(app->Data().Cues.Extended, 0);
+  EXPECT_EQ(Parts(*app).Data().Cues.MaxCues, kCueLinesCompatible);
+  EXPECT_EQ(Parts(*app).Data().Cues.Extended, 0);
   EXPECT_EQ(CueFileSize(), kCueFileSizeCompatible);
   EXPECT_TRUE(Asked(kReduceCuesDone));
   EXPECT_TRUE(host.dialogs.ScriptUsedUp());
@@ -348,7 +349,7 @@ TEST_F(SystemSettingsTest, CueCapacityExtendsAndReducesWithItsQuestions) {
 
 TEST_F(SystemSettingsTest, SntpServerListEditsReachTheClient) {
   Start();
-  SntpClient& client = *app->VenueDevices().Sntp;
+  SntpClient& client = *Parts(*app).VenueDevices().Sntp;
   const std::vector<std::string> defaults(std::begin(kDefaultSntpServers), std::end(kDefaultSntpServers));
   ASSERT_EQ(settings().ServerLines(), defaults);
   EXPECT_FALSE(settings().CanDeleteServer());
@@ -378,7 +379,7 @@ TEST_F(SystemSettingsTest, SntpServerListEditsReachTheClient) {
 TEST_F(SystemSettingsTest, TestQueryAddsExactlyOneLogLineEvenWhenItFails) {
   ASSERT_FALSE(OnRealNetwork()) << "asks a time server: run inside `unshare -n`";
   Start();
-  app->VenueDevices().Sntp->SetTimeout(std::chrono::milliseconds(200));
+  Parts(*app).VenueDevices().Sntp->SetTimeout(std::chrono::milliseconds(200));
   settings().SetServerItem(1);
   ASSERT_TRUE(settings().CanTestServer());
   const std::size_t before = settings().LogLines().size();
@@ -396,7 +397,7 @@ TEST_F(SystemSettingsTest, TestQueryAddsExactlyOneLogLineEvenWhenItFails) {
 
 TEST_F(SystemSettingsTest, AdvancedAndGeneralSettingsReachTheirOwners) {
   Start();
-  auto parts = [&] { return app->EngineRef().WithLock([](Composition& c) { return c.ChasePartCount(); }); };
+  auto parts = [&] { return Parts(*app).EngineRef().WithLock([](Composition& c) { return c.ChasePartCount(); }); };
   settings().SetExChasePart(true);
   EXPECT_TRUE(app->Env().ExChasePart);
   EXPECT_EQ(parts(), 5);

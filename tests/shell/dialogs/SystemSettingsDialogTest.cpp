@@ -18,6 +18,7 @@
 
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
+#include "app/AppParts.h"
 #include "app/Application.h"
 #include "app/settings/SystemSettingsTexts.h"
 #include "shell/QtHost.h"
@@ -90,7 +91,7 @@ TEST(SystemSettingsDialog, OpensFromPage2F1AndEachTabDrivesTheSettings) {
   operate.stop();
   EXPECT_TRUE(seen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_EQ(app.VenueDevices().Sntp->Servers().size(), 4u);
+  EXPECT_EQ(Parts(app).VenueDevices().Sntp->Servers().size(), 4u);
   app.FormClose();
 }
 
