@@ -304,13 +304,6 @@ class PageTest(unittest.TestCase):
         self.driver.find_element(By.CSS_SELECTOR, '#touch-bar button[data-key="%s"]' % key).click()
 
 
-SKIPPED = 77  # ctest's SKIP_RETURN_CODE for these tests
-
 
 def main():
-    """Runs the test file; tells ctest "skipped" when the program has no web server to test."""
-    usage = subprocess.run([tool('qzt-data')], capture_output=True, text=True)
-    if 'web-password' not in usage.stdout + usage.stderr:
-        print('skipped: this qzt-data sets no web password, so the program serves no page')
-        raise SystemExit(SKIPPED)
     unittest.main(verbosity=2)
