@@ -228,6 +228,7 @@
   const kLevelGlyphLead = 0xF0;
   const kRaisedBar = 1;
   const kTextTopOffset = 2;
+  const kMinReadableFont = 12;  // CSS pixels of the character height
   // The desktop's 3-D colours of raised edges.
   const kLight = '#e3e3e3', kHighlight = '#ffffff', kShadow = '#a0a0a0', kDarkShadow = '#696969';
 
@@ -334,11 +335,15 @@
     }
     get cellWidth() { return this.grid.fontSize / 2; }
     get rowHeight() { return this.grid.fontSize + 4; }
-    // Fits the visible grid into `width` x `height` CSS pixels.
+    // Fits the visible grid into `width` x `height` CSS pixels; where the whole height would
+    // make the characters too small to read, the width alone decides and the screen scrolls.
+    // Returns whether it scrolls.
     fit(width, height) {
       const g = this.grid;
       const w = g.columns * this.cellWidth, h = g.rows * this.rowHeight;
-      const cssScale = Math.max(0.1, Math.min(width / w, height / h));
+      let cssScale = Math.max(0.1, Math.min(width / w, height / h));
+      const readable = kMinReadableFont / g.fontSize;
+      if (cssScale < readable && width / w > cssScale) cssScale = width / w;
       const dpr = window.devicePixelRatio || 1;
       this.scale = cssScale * dpr;
       const pw = Math.max(1, Math.round(w * this.scale)), ph = Math.max(1, Math.round(h * this.scale));
@@ -354,6 +359,7 @@
       if (m.fontBoundingBoxAscent && m.fontBoundingBoxDescent)
         this.ascent = m.fontBoundingBoxAscent / (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent);
       this.invalidateAll();
+      return ph / dpr > height + 1;
     }
     font() { return (this.grid.fontSize * this.scale) + 'px ' + this.fontFamily; }
     x(px) { return Math.round(px * this.scale); }
@@ -564,11 +570,18 @@
     // Measured with the canvas out of the way, so that the old size's scroll bar does not
     // narrow the new one.
     painter.canvas.style.width = painter.canvas.style.height = '1px';
+    area.style.height = '';
+    area.classList.remove('scrolls');
     const width = area.clientWidth;
     // Leave the panels and the touch bar below the screen in view.
     const reserved = $('below-screen').offsetHeight + $('top-bar').offsetHeight + 8;
     const height = Math.max(100, window.innerHeight - reserved);
-    painter.fit(width, height);
+    if (painter.fit(width, height)) {
+      // The screen scrolls in its own area; the panels and keys stay where they are.
+      area.classList.add('scrolls');
+      area.style.height = height + 'px';
+      painter.fit(area.clientWidth, height);
+    }
     textDirty = true;
     requestFrame();
   }

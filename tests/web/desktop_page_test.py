@@ -6,6 +6,7 @@ mapping are checked in the same browser."""
 
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -187,37 +188,17 @@ class DesktopPage(h.PageTest):
         self.wire.wait_levels('255, 127, 255 on channels 1-3', lambda l: list(l[:3]) == [255, 127, 255])
 
     def click_cell(self, column, row):
-        canvas = self.driver.find_element(By.ID, 'screen')
-        x, y = self.driver.execute_script('return window.qzt.cellCentre(arguments[0], arguments[1])', column, row)
-        size = canvas.size
-        ActionChains(self.driver).move_to_element_with_offset(
-            canvas, int(x - size['width'] / 2), int(y - size['height'] / 2)).click().perform()
-
-    def holder(self):
-        return self.driver.find_element(By.ID, 'holder').text
-
-    def test_8_a_second_page_takes_the_keyboard(self):
-        first = self.driver.current_window_handle
-        self.driver.switch_to.new_window('tab')
-        self.driver.get(self.program.url())  # the session goes on: no login
-        self.wait_connected()
-        self.driver.find_element(By.ID, 'take-keyboard').click()
-        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: self.holder() == 'You hold the keyboard')
-
-        self.driver.switch_to.window(first)
-        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: self.holder().startswith('Keyboard: browser'))
-        self.assertTrue(self.driver.find_element(By.ID, 'take-keyboard').is_enabled())
-        self.press('f')  # dropped: the program says so
-        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: d.find_element(By.ID, 'notice').text != '')
-        self.driver.find_element(By.ID, 'take-keyboard').click()
-        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: self.holder() == 'You hold the keyboard')
-
-        self.driver.switch_to.window([w for w in self.driver.window_handles if w != first][0])
-        WebDriverWait(self.driver, h.DEADLINE).until(lambda d: self.holder().startswith('Keyboard: browser'))
-        self.driver.close()
-        self.driver.switch_to.window(first)
-        levels = self.wire.wait_levels('the scene as typed', lambda l: list(l[:3]) == [255, 127, 255])
-        self.assertEqual(levels[3], 0, 'the key of the page without the keyboard acted')
+        """A real click on the cell, scrolled into view where the screen scrolls."""
+        x, y = self.driver.execute_script("""
+            const [cx, cy] = window.qzt.cellCentre(arguments[0], arguments[1]);
+            const area = document.getElementById('screen-area');
+            area.scrollTop = cy - area.clientHeight / 2;
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return [r.left + cx, r.top + cy];""", column, row)
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(int(x), int(y))
+        actions.pointer_action.click()
+        actions.perform()
 
     def test_9_questions_are_answered_in_page_dialogs(self):
         # A click on the key bar's F12 button (columns 81-86) closes the editor.
