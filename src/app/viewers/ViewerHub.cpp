@@ -3,8 +3,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <type_traits>
-
 #include "app/viewers/RemoteDialogs.h"
 #include "ui/ScreenGeometry.h"
 
@@ -18,6 +16,31 @@ ShiftState ShiftOf(std::uint8_t modifiers) {
   if (modifiers & seam::modifier::Ctrl) s |= shift::Ctrl;
   if (modifiers & seam::modifier::Alt) s |= shift::Alt;
   return s;
+}
+
+constexpr std::size_t kMaxViewerName = 64;
+
+// A viewer's name goes to the log and to every other viewer's terminal: control characters
+// (C0, DEL and C1, which terminals take as commands) become '?', and it is kept short.
+std::string ShownName(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool c1 = c == 0xC2 && i + 1 < name.size() &&
+                    static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    // Whole characters only: a lead byte starts a character that must fit.
+    const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (out.size() + length > kMaxViewerName) break;
+    if (c < 0x20 || c == 0x7F || c1) {
+      out += '?';
+      if (c1) ++i;
+      continue;
+    }
+    out += name.substr(i, length);
+    i += length - 1;
+  }
+  return out;
 }
 
 // The words of the keyboard line and the notices, in the screen's language.
@@ -47,12 +70,16 @@ void ViewerHub::Attach(ChScreen& screen, EventRouter& router) {
 
 // ---------------------------------------------------------------- the inbox
 
-void ViewerHub::Connected(std::shared_ptr<seam::ViewerLink> link) {
-  std::lock_guard lock(inboxMutex_);
-  inbox_.push_back({Event::Connect, std::move(link), {}});
+void ViewerHub::Post(Event event) {
+  inbox_.push_back(std::move(event));
   const std::uint64_t one = 1;
   ssize_t ignored = ::write(inboxFd_, &one, sizeof one);
   (void)ignored;
+}
+
+void ViewerHub::Connected(std::shared_ptr<seam::ViewerLink> link) {
+  std::lock_guard lock(inboxMutex_);
+  Post({Event::Connect, std::move(link), {}});
 }
 
 void ViewerHub::Received(const std::shared_ptr<seam::ViewerLink>& link, std::string body) {
@@ -64,18 +91,12 @@ void ViewerHub::Received(const std::shared_ptr<seam::ViewerLink>& link, std::str
     return;
   }
   waiting += body.size();
-  inbox_.push_back({Event::Message, link, std::move(body)});
-  const std::uint64_t one = 1;
-  ssize_t ignored = ::write(inboxFd_, &one, sizeof one);
-  (void)ignored;
+  Post({Event::Message, link, std::move(body)});
 }
 
 void ViewerHub::Disconnected(const std::shared_ptr<seam::ViewerLink>& link) {
   std::lock_guard lock(inboxMutex_);
-  inbox_.push_back({Event::Disconnect, link, {}});
-  const std::uint64_t one = 1;
-  ssize_t ignored = ::write(inboxFd_, &one, sizeof one);
-  (void)ignored;
+  Post({Event::Disconnect, link, {}});
 }
 
 void ViewerHub::ServeInbox() {
@@ -244,7 +265,7 @@ void ViewerHub::HandleMessage(Viewer& viewer, const seam::ViewerMessage& message
       return;
     }
     viewer.greeted = true;
-    if (!hello->viewerName.empty()) viewer.name = hello->viewerName;
+    if (!hello->viewerName.empty()) viewer.name = ShownName(hello->viewerName);
     if (hello->wantsKeyboard && FindId(holder_) == nullptr)
       GiveKeyboard(viewer.id);
     else

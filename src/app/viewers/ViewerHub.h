@@ -130,6 +130,8 @@ class ViewerHub final : public AppHost, public seam::ViewerInbox {
     bool withdrawn = false;
   };
 
+  // Under inboxMutex_: queues the event and wakes the main loop.
+  void Post(Event event);
   void Handle(Event& event);
   void AddViewer(std::shared_ptr<seam::ViewerLink> link);
   void RemoveViewer(const seam::ViewerLink* link);

@@ -31,6 +31,7 @@ struct ViewerSocketOptions {
 
 class ViewerSocketServer {
  public:
+  // `inbox` outlives the server (Close ends the thread that posts into it).
   explicit ViewerSocketServer(seam::ViewerInbox& inbox, ViewerSocketOptions options = {});
   ~ViewerSocketServer();
   ViewerSocketServer(const ViewerSocketServer&) = delete;

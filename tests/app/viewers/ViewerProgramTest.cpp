@@ -13,6 +13,7 @@
 
 #include "ChildExit.h"
 #include "SeamViewer.h"
+#include "app/AppParts.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
@@ -166,6 +167,34 @@ TEST_F(ViewerProgramTest, TwoViewersSeeTheSameScreenAndOnlyTheKeyboardHolderType
   }));
 }
 
+// A name is the viewer's own text, shown on every other viewer's terminal and in the log:
+// it arrives there without control characters and cut to a length.
+TEST_F(ViewerProgramTest, AViewerNameIsShownWithoutControlCharacters) {
+  Start();
+  SeamViewer evil(path_, "eve\x1b[2J\n\xc2\x9b" + std::string(100, 'x'), true);
+  SeamViewer bob(path_, "bob", false);
+  ASSERT_TRUE(RunUntil([&] {
+    auto k = bob.Last<seam::Keyboard>();
+    return k && k->holderViewerId != 0 && k->holderName != "bob";
+  }));
+  const std::string name = bob.Last<seam::Keyboard>()->holderName;
+  EXPECT_EQ(name.substr(0, 10), "eve?[2J??x");
+  EXPECT_EQ(name.size(), 64u);
+  EXPECT_EQ(out_.str().find('\x1b'), std::string::npos);
+}
+
+// A click on a cell acts as the window's click there: the key bar's F9 button turns the page.
+TEST_F(ViewerProgramTest, AClickOnACellActsAsAClickThereInTheWindow) {
+  Start();
+  SeamViewer holder(path_, "alice", true);
+  ASSERT_TRUE(RunUntil([&] { return holder.Last<seam::Keyboard>() && holder.Last<seam::Keyboard>()->youHoldIt; }));
+  auto infoLine = [&] { return app_->Screen().Text(1, app_->Screen().KeyBarRow() - 1, 8); };
+  ASSERT_EQ(infoLine(), " 編集   ");
+  holder.Send(seam::Click{8, 62, seam::button::Left, 0});  // between F1 and F2: nothing
+  holder.Send(seam::Click{61, 62, seam::button::Left, 0});  // F9
+  ASSERT_TRUE(RunUntil([&] { return infoLine() == " 設定   " && SeesTheScreen(holder); }));
+}
+
 struct QuestionCase {
   const char* name;
   std::optional<std::uint8_t> answer;  // nothing: the holder vanishes while it waits
@@ -238,9 +267,9 @@ TEST_F(ViewerProgramTest, LineInputsAnsweredAtTheViewerAreCheckedAsAtTheWindow) 
   };
   ASSERT_TRUE(RunUntil([&] { return holder.Last<seam::Keyboard>() && holder.Last<seam::Keyboard>()->youHoldIt; }));
   holder.Key(vk::F1);  // the scene editor
-  ASSERT_TRUE(RunUntil([&] { return app_->SceneEditorScreen() && app_->SceneEditorScreen()->IsOpen(); }));
+  ASSERT_TRUE(RunUntil([&] { return Parts(*app_).SceneEditorScreen() && Parts(*app_).SceneEditorScreen()->IsOpen(); }));
   holder.Key(vk::F1);  // its scene number: 21
-  ASSERT_TRUE(RunUntil([&] { return askedCount() == 1 && app_->Data().FindScene(21) >= 0; }));
+  ASSERT_TRUE(RunUntil([&] { return askedCount() == 1 && Parts(*app_).Data().FindScene(21) >= 0; }));
   holder.Key('1');  // a level: 300 is refused
   ASSERT_TRUE(RunUntil([&] {
     for (const auto& status : holder.All<seam::Status>())
@@ -250,18 +279,18 @@ TEST_F(ViewerProgramTest, LineInputsAnsweredAtTheViewerAreCheckedAsAtTheWindow) 
   holder.Key('1');  // 100 is taken
   ASSERT_TRUE(RunUntil([&] { return askedCount() == 3; }));
   holder.Key(vk::F12);  // the editor closes and stores the scene
-  ASSERT_TRUE(RunUntil([&] { return !app_->SceneEditorScreen()->IsOpen(); }));
+  ASSERT_TRUE(RunUntil([&] { return !Parts(*app_).SceneEditorScreen()->IsOpen(); }));
 
   std::lock_guard lock(mutex);
   EXPECT_EQ(asked[0].mode, inputmode::SceneReference);
   EXPECT_EQ(asked[0].maxLength, 4);
   EXPECT_EQ(asked[1].text, "1") << "the digit that opened the input";
   EXPECT_EQ(asked[1].maxLength, 3);
-  const int slot = app_->Data().FindScene(21);
+  const int slot = Parts(*app_).Data().FindScene(21);
   ASSERT_GE(slot, 0);
   // The editor shows levels in percent here: 300 was out of its range, 100 is full.
-  ASSERT_TRUE(app_->SceneEditorScreen()->PercentMode());
-  EXPECT_EQ(app_->Data().Scenes.Slots[slot].Levels[0], 255);
+  ASSERT_TRUE(Parts(*app_).SceneEditorScreen()->PercentMode());
+  EXPECT_EQ(Parts(*app_).Data().Scenes.Slots[slot].Levels[0], 255);
   EXPECT_EQ(holder.Last<seam::Cursor>()->visible, false) << "the cursor shows only during an input";
 }
 
