@@ -180,7 +180,7 @@ std::unique_ptr<RawClient> OpenViewer(const std::string& cookie, int receiveBuff
 
 // Reads messages until one of `type` came; false on a timeout.
 bool ReadUntilType(RawClient& ws, std::uint8_t type) {
-  while (auto frame = ws.ReadFrame(std::chrono::seconds(5)))
+  while (auto frame = ReadMessage(ws, std::chrono::seconds(5)))
     if (frame->payload.size() > 4 && static_cast<std::uint8_t>(frame->payload[4]) == type) return true;
   return false;
 }
@@ -194,7 +194,7 @@ void MeasureRoundTrip() {
   }
   ws->Write(ClientFrame(seam::Encode(seam::ViewerMessage{seam::TakeKeyboard{}})));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  while (ws->ReadFrame(std::chrono::milliseconds(100))) {
+  while (ReadMessage(*ws, std::chrono::milliseconds(100))) {
   }
   std::vector<double> ms;
   for (int i = 0; i < 40; ++i) {
@@ -204,7 +204,7 @@ void MeasureRoundTrip() {
     ws->Write(ClientFrame(seam::Encode(seam::ViewerMessage{seam::Key{static_cast<std::uint16_t>(key), 0}})));
     if (!ReadUntilType(*ws, 3)) break;
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-    while (ws->ReadFrame(std::chrono::milliseconds(50))) {
+    while (ReadMessage(*ws, std::chrono::milliseconds(50))) {
     }
   }
   if (ms.empty()) {

@@ -41,11 +41,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cl.Send = true;
         cl.SendText = argv[i];
       }
+    } else if (arg == "--attach") {
+      cl.Attach = true;
     } else {
       cl.Error = "unknown argument: " + std::string(arg);
     }
     if (!cl.Error.empty()) break;
   }
+  if (cl.Error.empty() && cl.Attach &&
+      (cl.Send || cl.Headless || cl.App.InitIfMissing || cl.App.DryRunClock))
+    cl.Error = "--attach takes no other option than --folder";
   return cl;
 }
 
@@ -54,6 +59,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: qzt [--folder DIR] [--headless] [--init-if-missing] [--dry-run-clock]\n"
     "       qzt [--folder DIR] --send TEXT\n"
+    "       qzt [--folder DIR] --attach\n"
     "       qzt --help | --version\n";
 
 }  // namespace
@@ -73,12 +79,18 @@ int QztMain(int argc, const char* const* argv,
                  "  --init-if-missing  initialise a data set that does not load\n"
                  "  --dry-run-clock    report clock corrections instead of setting the clock\n"
                  "  --send TEXT        hand EXSIM<n>, BLKOUT or DEBUG_TIME to the running program\n"
+                 "  --attach           show the running program's screen on this terminal and\n"
+                 "                     operate it; Ctrl+] detaches, the program runs on\n"
               << std::flush;
     return 0;
   }
   if (cl.Version) {
     std::cout << "qzt " << ProductVersionText() << std::endl;
     return 0;
+  }
+  if (cl.Attach) {
+    std::cerr << "qzt: --attach is not built into this program" << std::endl;
+    return 2;
   }
   if (cl.Send) return SendCommand(cl.App.ProgramFolder, cl.SendText, std::cout, std::cerr);
   // A folder to be initialised is made first, as `mkdir -p` would.

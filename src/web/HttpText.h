@@ -1,5 +1,5 @@
 #pragma once
-// The small text parts of HTTP the server reads itself: cookies, the login form, request
+// The small pieces of HTTP text the server reads itself: cookies, the login form, request
 // paths and the Origin check. Pure functions: they see only the strings given.
 #include <optional>
 #include <string>

@@ -20,7 +20,7 @@ struct WebStatusFacts {
 std::string StatusJson(const WebStatusFacts& facts);
 
 // The facts read back from the STATUS line ("STATUS: output running, ArtDmx sent 1234,
-// failed 0; run: none; schedule: off; devices: NET:OK/; output: -"). Parts missing from the
+// failed 0; run: none; schedule: off; devices: NET:OK/; output: -"). Fields missing from the
 // line stay empty or 0; the whole line is kept in `line`.
 WebStatusFacts StatusFactsFromLine(std::string_view line);
 

@@ -121,9 +121,11 @@ struct WebServer::Impl {
   seam::ViewerInbox* viewers;
   WebStatusSource status;
 
+  // Declared before the io_context, so that they outlive the sessions its destruction ends.
+  std::optional<ssl::context> tls;
+  std::size_t connections = 0;
   net::io_context ioc{1};
   std::shared_ptr<PostGate> gate = std::make_shared<PostGate>(ioc.get_executor());
-  std::optional<ssl::context> tls;
   tcp::acceptor acceptor{ioc};
   std::thread thread;
   std::uint16_t port = 0;
@@ -132,7 +134,6 @@ struct WebServer::Impl {
   // Server thread only.
   SessionStore sessions;
   LoginThrottle throttle;
-  std::size_t connections = 0;
   std::vector<std::weak_ptr<ViewerSocket>> viewerSockets;  // open viewers, told at Stop
 
   Impl(WebServerOptions o, seam::ViewerInbox* v, WebStatusSource s)

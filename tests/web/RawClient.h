@@ -95,6 +95,7 @@ class RawClient {
   struct Frame {
     int opcode = 0;
     std::string payload;
+    bool final = true;
   };
   std::optional<Frame> ReadFrame(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     std::size_t header = 0, length = 0;
@@ -115,7 +116,8 @@ class RawClient {
       return in.size() >= header + length;
     };
     if (!ReadUntil(whole, timeout)) return std::nullopt;
-    Frame frame{static_cast<std::uint8_t>(in_[0]) & 0x0f, in_.substr(header, length)};
+    Frame frame{static_cast<std::uint8_t>(in_[0]) & 0x0f, in_.substr(header, length),
+                (static_cast<std::uint8_t>(in_[0]) & 0x80) != 0};
     in_.erase(0, header + length);
     return frame;
   }
@@ -126,6 +128,19 @@ class RawClient {
   bool closed_ = false;
   std::string in_;
 };
+
+// One whole WebSocket message: a long one may come in several frames (continuations).
+inline std::optional<RawClient::Frame> ReadMessage(RawClient& client,
+                                                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  auto message = client.ReadFrame(timeout);
+  while (message && !message->final) {
+    const auto more = client.ReadFrame(timeout);
+    if (!more || more->opcode != 0) return std::nullopt;
+    message->payload += more->payload;
+    message->final = more->final;
+  }
+  return message;
+}
 
 // A client's WebSocket frame: final, masked as a browser must.
 inline std::string ClientFrame(const std::string& payload, int opcode = 2) {

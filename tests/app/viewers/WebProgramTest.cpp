@@ -118,7 +118,7 @@ TEST_F(WebProgramTest, StatusAndTheScreenReachALoggedInBrowser) {
     ws.Write(ClientFrame(seam::Encode(seam::ViewerMessage{seam::ViewerHello{1, "browser", true}})));
     // Up to the first Cells message: the full frame is under way.
     while (messages.empty() || !std::holds_alternative<seam::Cells>(messages.back())) {
-      const auto frame = ws.ReadFrame();
+      const auto frame = ReadMessage(ws);
       if (!frame || frame->payload.size() < 5) break;
       auto decoded = seam::DecodeServerMessage(std::string_view(frame->payload).substr(4));
       if (!decoded.message) break;
@@ -126,10 +126,12 @@ TEST_F(WebProgramTest, StatusAndTheScreenReachALoggedInBrowser) {
     }
     return messages;
   });
+  std::string types;
+  for (const auto& m : got) types += std::to_string(m.index() + 1) + " ";
   ASSERT_FALSE(got.empty());
   ASSERT_TRUE(std::holds_alternative<seam::Hello>(got.front()));
   EXPECT_EQ(std::get<seam::Hello>(got.front()).gridColumns, 128);
-  EXPECT_TRUE(std::holds_alternative<seam::Cells>(got.back()));
+  EXPECT_TRUE(std::holds_alternative<seam::Cells>(got.back())) << "message types: " << types;
 }
 
 TEST_F(WebProgramTest, OffByDefaultAndLoopbackOnlyWithoutAPassword) {
