@@ -14,6 +14,7 @@
 #include "app/RemoteDevices.h"
 #include "app/RunPlayback.h"
 #include "app/SoundServices.h"
+#include "app/StatusTexts.h"
 #include "app/CueEditorLive.h"
 #include "app/EngineAdapters.h"
 #include "app/EditorLinks.h"
@@ -239,6 +240,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   bool commandPostPending_ = false;  // a simulated input's request waits for an empty mailbox
   RowRunParameters backupRun_{};  // the run a time-code response interrupted
   std::string lastPanels_[3];
+  StatusPanelTexts panelTexts_;
   std::string captionTitle_;  // the DataTitle bytes the caption shows
 
   // What the system settings dialog shows and changes.

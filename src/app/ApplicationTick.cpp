@@ -364,8 +364,8 @@ void Application::UpdateStatusPanels() {
   output.AcceptInputs = mailbox_.AcceptInputs;
   output.AcceptTimecode = mailbox_.AcceptTimecode;
   output.TimeUnit = env_->Env.TimeUnit;
-  std::string panel1 = DeviceStatusText(devices);
-  std::string panel2 = OutputStatusText(output);
+  const std::string& panel1 = panelTexts_.Device(devices);
+  const std::string& panel2 = panelTexts_.Output(output);
   if (panel1 != lastPanels_[1]) host_.SetStatusPanel(1, lastPanels_[1] = panel1);
   if (panel2 != lastPanels_[2]) host_.SetStatusPanel(2, lastPanels_[2] = panel2);
 }

@@ -90,7 +90,7 @@ bool SoundDevice::AliasOpen(std::string_view alias) {
   if (alias.find_first_of(" \t\"") != std::string_view::npos) return true;
   if (alias.empty()) return false;  // a command without an alias
   std::lock_guard<std::mutex> lock(mutex_);
-  return voices_.count(Upper(alias)) != 0;
+  return !voices_.empty() && voices_.count(Upper(alias)) != 0;
 }
 
 int SoundDevice::Open(const Words& w) {
