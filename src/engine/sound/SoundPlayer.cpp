@@ -46,12 +46,13 @@ void SoundPlayer::ServiceSound(const EngineCycle&) { SoundStep(); }
 void SoundPlayer::SoundStep() {
   modes_.ChangedAll();  // the sounds went on since the last cycle
   // A sound that was playing and is stopped now ended by itself.
-  std::string status = currentAlias_ + ":" + TrackedMode(currentAlias_);
+  const std::string currentMode = TrackedMode(currentAlias_);
+  std::string status = currentAlias_ + ":" + currentMode;
   if (lastStatus_ == currentAlias_ + ":playing" && status == currentAlias_ + ":stopped")
     SetCurrentAlias("");
   lastStatus_ = status;
 
-  int32_t current = mci_.MciPosition(currentAlias_, TrackedMode(currentAlias_));
+  int32_t current = mci_.MciPosition(currentAlias_, currentMode);
   int32_t sync = mci_.MciPosition(kSyncSoundAlias, TrackedMode(kSyncSoundAlias));
   currentPosition_.store(current, std::memory_order_relaxed);
   syncPosition_.store(sync < 0 ? -1 : sync / 10, std::memory_order_relaxed);
