@@ -15,6 +15,7 @@
 #include "app/bundles/EngineStack.h"
 #include "app/bundles/FrontEnds.h"
 #include "app/bundles/ScreenStack.h"
+#include "app/StatusTexts.h"
 #include "io/IpcChannel.h"
 #include "showdata/EnvironmentData.h"
 
@@ -148,6 +149,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   bool commandPostPending_ = false;  // a simulated input's request waits for an empty mailbox
   RowRunParameters backupRun_{};  // the run a time-code response interrupted
   std::string lastPanels_[3];
+  StatusPanelTexts panelTexts_;
   std::string captionTitle_;  // the DataTitle bytes the caption shows
 };
 

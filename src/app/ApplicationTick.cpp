@@ -370,8 +370,8 @@ void Application::UpdateStatusPanels() {
   output.AcceptInputs = engine_.mailbox.AcceptInputs;
   output.AcceptTimecode = engine_.mailbox.AcceptTimecode;
   output.TimeUnit = env_->Env.TimeUnit;
-  std::string panel1 = DeviceStatusText(devices);
-  std::string panel2 = OutputStatusText(output);
+  const std::string& panel1 = panelTexts_.Device(devices);
+  const std::string& panel2 = panelTexts_.Output(output);
   if (panel1 != lastPanels_[1]) front_.host.SetStatusPanel(1, lastPanels_[1] = panel1);
   if (panel2 != lastPanels_[2]) front_.host.SetStatusPanel(2, lastPanels_[2] = panel2);
 }

@@ -1,5 +1,7 @@
 #include "app/StatusTexts.h"
 
+#include <cstring>
+
 namespace qzt {
 
 std::string DeviceStatusText(const DeviceStatus& s) {
@@ -35,6 +37,27 @@ std::string OutputStatusText(const OutputStatus& s) {
   int unit = (s.TimeUnit >= 0 && s.TimeUnit <= 3) ? s.TimeUnit : 0;
   text += kUnits[unit];
   return text;
+}
+
+const std::string& StatusPanelTexts::Device(const DeviceStatus& s) {
+  const char* card = s.Card ? s.Card : "---";
+  if (deviceBuilt_ && s.Net == device_.Net && s.OpenSerialPorts == device_.OpenSerialPorts &&
+      s.MidiIn == device_.MidiIn && s.MidiOut == device_.MidiOut && s.Ola == device_.Ola &&
+      card_ == card)
+    return deviceText_;
+  deviceBuilt_ = true;
+  device_ = s;
+  card_ = card;
+  deviceText_ = DeviceStatusText(s);
+  return deviceText_;
+}
+
+const std::string& StatusPanelTexts::Output(const OutputStatus& s) {
+  if (outputBuilt_ && s == output_) return outputText_;
+  outputBuilt_ = true;
+  output_ = s;
+  outputText_ = OutputStatusText(s);
+  return outputText_;
 }
 
 }  // namespace qzt

@@ -1,5 +1,5 @@
 #pragma once
-// The texts of status panels 1 and 2, rebuilt on every tick.
+// The texts of status panels 1 and 2.
 #include <string>
 
 namespace qzt {
@@ -25,11 +25,30 @@ struct OutputStatus {
   bool AcceptInputs = false;
   bool AcceptTimecode = false;
   int TimeUnit = 0;  // 0 tenths, 1 24 fps, 2 30 fps, 3 25 fps
+
+  bool operator==(const OutputStatus&) const = default;
 };
 
 // "NET:OK/ OLA:OK/ COM:2/ MIDI:IO/ EXT:PCI"
 std::string DeviceStatusText(const DeviceStatus& status);
 // "OK   TI_  .1S"
 std::string OutputStatusText(const OutputStatus& status);
+
+// The two texts as last built, for the main tick: a text is built again only when what it
+// shows changed, so a tick while nothing changes builds none.
+class StatusPanelTexts {
+ public:
+  const std::string& Device(const DeviceStatus& status);
+  const std::string& Output(const OutputStatus& status);
+
+ private:
+  bool deviceBuilt_ = false;
+  DeviceStatus device_;
+  std::string card_;  // the card's name by value: the status holds only a pointer to it
+  std::string deviceText_;
+  bool outputBuilt_ = false;
+  OutputStatus output_;
+  std::string outputText_;
+};
 
 }  // namespace qzt

@@ -82,7 +82,9 @@ void Composition::StartScene(PartLetter part, int scene1, int scene2, int scene3
     for (int ch = 0; ch < kChannels; ++ch) look[ch] = std::max(look[ch], levels[ch]);
   }
 
-  ScenePart& p = scenes_[PartIndex(static_cast<uint8_t>(part))];
+  const int index = PartIndex(static_cast<uint8_t>(part));
+  ScenePart& p = scenes_[index];
+  sceneComposed_[index].Valid = false;
   const int fade = ClampTicks(fadeTicks);
   p.Scene1 = scene1;
   p.Scene2 = scene2;
@@ -100,7 +102,9 @@ void Composition::StartScene(PartLetter part, int scene1, int scene2, int scene3
 }
 
 void Composition::SetSceneLevels(PartLetter part, const LevelFrame& levels) {
-  ScenePart& p = scenes_[PartIndex(static_cast<uint8_t>(part))];
+  const int index = PartIndex(static_cast<uint8_t>(part));
+  ScenePart& p = scenes_[index];
+  sceneComposed_[index].Valid = false;
   p.Scene1 = p.Scene2 = p.Scene3 = -1;
   p.PartTo = levels;
   p.OutWeight = 0;
@@ -142,6 +146,7 @@ void Composition::StartChase(PartLetter part, int chase, int partFadeTicks,
     p.StepCurve = stepCurve;
     CopySceneLevels(data_.Chases.Records[chase].Steps[p.Step], p.PartTo);
     p.PartFrom = p.PartNow;
+    chaseComposed_[index].Valid = false;
   }
   p.PartFadeTotal = p.PartFadeCountdown = ClampTicks(partFadeTicks);
   p.PartCurve = partCurve;
@@ -215,18 +220,28 @@ void Composition::LoadChaseStep(ChasePart& p) {
     p.CrossCountdown = p.CrossTime;
     p.PartFrom = p.StepTime == p.CrossTime ? p.PartTo : p.PartNow;
     CopySceneLevels(entry, p.PartTo);
+    chaseComposed_[&p - chases_].Valid = false;
   }
   ++p.StepsDone;
 }
 
 // ---------------------------------------------------------------- composing
 
-void Composition::PlanChannels() {
-  // Reads the attribute table once per frame, so every part of a frame sees the same plan.
-  specialCount_ = 0;
+void Composition::PlanChannelsIfChanged() {
+  // Read once per frame, so every part of a frame sees the same plan.
   const uint8_t* attr = data_.Attributes.Attr;
+  if (planned_ && std::memcmp(plannedAttr_, attr, kChannels) == 0) return;
+  std::memcpy(plannedAttr_, attr, kChannels);
+  planned_ = true;
+  PlanChannels();
+  for (ComposedWith& c : sceneComposed_) c.Valid = false;
+  for (ComposedWith& c : chaseComposed_) c.Valid = false;
+}
+
+void Composition::PlanChannels() {
+  specialCount_ = 0;
   for (int ch = 0; ch < kChannels; ++ch) {
-    const uint8_t a = attr[ch];
+    const uint8_t a = plannedAttr_[ch];
     if (a == AttrCrossfade) continue;
     if (a == AttrBit16 && ch + 1 < kChannels) {
       specials_[specialCount_++] = {static_cast<uint16_t>(ch), ChannelPlan::Bit16};
@@ -242,7 +257,10 @@ void Composition::PlanChannels() {
 }
 
 void Composition::ComposePart(const LevelFrame& from, const LevelFrame& to, double wOut,
-                              double wIn, double factor, LevelFrame& now) const {
+                              double wIn, double factor, LevelFrame& now,
+                              ComposedWith& last) const {
+  if (last.Valid && last.Out == wOut && last.In == wIn && last.Factor == factor) return;
+  last = {true, wOut, wIn, factor};
   CrossfadeAll(from, to, wOut, wIn, factor, now);
   for (int i = 0; i < specialCount_; ++i) {
     const int ch = specials_[i].Channel;
@@ -269,7 +287,7 @@ void Composition::ComposeScenePart(ScenePart& p) {
   const CrossfadeWeights w = FadeWeights(x, p.Curve);
   p.OutWeight = DisplayWeight(w.Out);
   p.InWeight = DisplayWeight(w.In);
-  ComposePart(p.PartFrom, p.PartTo, w.Out, w.In, 1.0, p.PartNow);
+  ComposePart(p.PartFrom, p.PartTo, w.Out, w.In, 1.0, p.PartNow, sceneComposed_[&p - scenes_]);
 }
 
 void Composition::ComposeChasePart(ChasePart& p) {
@@ -283,7 +301,7 @@ void Composition::ComposeChasePart(ChasePart& p) {
   const double y = Progress(p.PartFadeCountdown, p.PartFadeTotal);
   const double level = p.Running ? CurveValue(y, p.PartCurve) : FadeOutLevel(y, p.PartCurve);
   p.PartLevel = DisplayWeight(level);
-  ComposePart(p.PartFrom, p.PartTo, w.Out, w.In, level, p.PartNow);
+  ComposePart(p.PartFrom, p.PartTo, w.Out, w.In, level, p.PartNow, chaseComposed_[&p - chases_]);
 }
 
 void Composition::MergeIntoControl(const LevelFrame& partLevels) {
@@ -292,7 +310,7 @@ void Composition::MergeIntoControl(const LevelFrame& partLevels) {
 
 bool Composition::ComposeFrame(uint8_t* out, int elapsedTicks) {
   if (OutputHold || OutputBusy || elapsedTicks <= 0) return false;
-  PlanChannels();
+  PlanChannelsIfChanged();
   for (bool& merged : chaseMerged_) merged = false;
   for (int i = 0; i < elapsedTicks; ++i) {
     const bool last = i == elapsedTicks - 1;

@@ -151,9 +151,20 @@ class Composition {
     Type Kind;
   };
 
+  // The weights a part's look was last composed with. A part's look depends only on its
+  // from and to looks, these weights and the channel plan: while none of them changes (a
+  // settled scene, a chase between crossfades) composing it again would write the same
+  // levels, so it is skipped. Whoever rewrites a look or the plan clears Valid.
+  struct ComposedWith {
+    bool Valid = false;
+    double Out = 0, In = 0, Factor = 0;
+  };
+
+  // Plans the channels again when the attribute table changed since the last frame.
+  void PlanChannelsIfChanged();
   void PlanChannels();
   void ComposePart(const LevelFrame& from, const LevelFrame& to, double wOut, double wIn,
-                   double factor, LevelFrame& now) const;
+                   double factor, LevelFrame& now, ComposedWith& last) const;
   void StepChaseCounters(ChasePart& part);
   void AdvanceChase(ChasePart& part);
   void LoadChaseStep(ChasePart& part);
@@ -172,6 +183,10 @@ class Composition {
   ChasePart chases_[kParts];
   ChannelPlan specials_[kChannels];
   int specialCount_ = 0;
+  uint8_t plannedAttr_[kChannels] = {};  // the attribute table specials_ was planned from
+  bool planned_ = false;
+  ComposedWith sceneComposed_[kParts];
+  ComposedWith chaseComposed_[kParts];
   bool chaseMerged_[kParts] = {};
   LevelFrame merge_{};
   LevelFrame control_{};

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "CompositionFixture.h"
 
@@ -113,6 +114,45 @@ TEST_F(SceneFadeTest, FadesIdleWatchesEveryScenePart) {
   EXPECT_FALSE(comp.FadesIdle());
   Frame();
   EXPECT_TRUE(comp.FadesIdle());
+}
+
+// A settled part is not composed again until something it is composed from changes. Each
+// change below comes after frames in which part A rested on scene 0 (channel 0 at 100).
+TEST_F(SceneFadeTest, ASettledPartTakesEachChangeInTheNextFrames) {
+  SetScene(0, {{0, 100}});
+  SetScene(1, {{0, 200}});
+  LevelFrame edited{};
+  edited[0] = 33;
+  struct Case {
+    const char* name;
+    uint8_t attribute;  // of channel 0 while the part rests
+    std::function<void(Composition&)> change;
+    int frames;
+    int level;
+  } cases[] = {
+      {"cut", AttrCrossfade, [](Composition& c) { c.StartScene('A', 1, -1, -1, 0, 'N'); }, 1, 200},
+      {"fade, a quarter in", AttrCrossfade,
+       [](Composition& c) { c.StartScene('A', 1, -1, -1, 4, 'N'); }, 1, 125},
+      {"fade, done", AttrCrossfade,
+       [](Composition& c) { c.StartScene('A', 1, -1, -1, 4, 'N'); }, 4, 200},
+      {"scene editor levels", AttrCrossfade,
+       [&](Composition& c) { c.SetSceneLevels('A', edited); }, 1, 33},
+      {"blackout", AttrCrossfade, [](Composition& c) { c.Blackout(); }, 1, 0},
+      {"channel no longer driven", AttrCrossfade,
+       [&](Composition&) { data->Attributes.Attr[0] = 3; }, 1, 0},
+      {"channel driven again", 3,
+       [&](Composition&) { data->Attributes.Attr[0] = AttrCrossfade; }, 1, 100},
+  };
+  for (const Case& c : cases) {
+    data->Attributes.Attr[0] = c.attribute;
+    Composition resting(*data, 5);
+    resting.StartScene('A', 0, -1, -1, 0, 'N');
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(resting.ComposeFrame(out, 1));
+    ASSERT_EQ(out[0], c.attribute == AttrCrossfade ? 100 : 0) << c.name;
+    c.change(resting);
+    for (int i = 0; i < c.frames; ++i) ASSERT_TRUE(resting.ComposeFrame(out, 1));
+    EXPECT_EQ(out[0], c.level) << c.name;
+  }
 }
 
 // Channel attributes: one fade from dark to a look, read at a quarter.

@@ -16,6 +16,13 @@ class MciDevice {
   virtual int Send(std::string_view command, std::string* reply) = 0;
   // The text shown for an error code.
   virtual std::string ErrorText(int code) const = 0;
+  // False when no sound is open under `alias` now, so that asking for its mode or position
+  // could only fail; lets a caller that polls skip building and parsing those questions. A
+  // device that cannot tell answers true.
+  virtual bool AliasOpen(std::string_view alias) {
+    (void)alias;
+    return true;
+  }
 };
 
 }  // namespace qzt

@@ -26,6 +26,8 @@ class MciSender {
   int MciPosition(const std::string& alias, const std::string& mode);
   // A query whose reply is wanted; a failure is recorded.
   int Query(const std::string& command, std::string& reply);
+  // See MciDevice::AliasOpen.
+  bool AliasOpen(const std::string& alias) { return device_.AliasOpen(alias); }
 
   void RecordError(std::string text, std::string command);
   void RecordErrorText(std::string text);

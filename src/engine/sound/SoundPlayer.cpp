@@ -46,13 +46,14 @@ void SoundPlayer::ServiceSound(const EngineCycle&) { SoundStep(); }
 void SoundPlayer::SoundStep() {
   modes_.ChangedAll();  // the sounds went on since the last cycle
   // A sound that was playing and is stopped now ended by itself.
-  std::string status = currentAlias_ + ":" + modes_.Of(currentAlias_);
+  const std::string currentMode = TrackedMode(currentAlias_);
+  std::string status = currentAlias_ + ":" + currentMode;
   if (lastStatus_ == currentAlias_ + ":playing" && status == currentAlias_ + ":stopped")
     SetCurrentAlias("");
   lastStatus_ = status;
 
-  int32_t current = mci_.MciPosition(currentAlias_, modes_.Of(currentAlias_));
-  int32_t sync = mci_.MciPosition(kSyncSoundAlias, modes_.Of(kSyncSoundAlias));
+  int32_t current = mci_.MciPosition(currentAlias_, currentMode);
+  int32_t sync = mci_.MciPosition(kSyncSoundAlias, TrackedMode(kSyncSoundAlias));
   currentPosition_.store(current, std::memory_order_relaxed);
   syncPosition_.store(sync < 0 ? -1 : sync / 10, std::memory_order_relaxed);
 
@@ -84,8 +85,17 @@ void SoundPlayer::SoundStep() {
   if (requests_.TakePause()) Pause();
   if (requests_.TakeResume()) Resume();
 
-  playing_.store(modes_.Of(currentAlias_) == "playing" || modes_.Of(kSyncSoundAlias) == "playing",
+  playing_.store(TrackedMode(currentAlias_) == "playing" ||
+                     TrackedMode(kSyncSoundAlias) == "playing",
                  std::memory_order_relaxed);
+}
+
+std::string SoundPlayer::TrackedMode(const std::string& alias) {
+  // Nothing open under the alias (no current sound, no synchronising sound in the program):
+  // it neither plays nor is paused, and the question is not built, sent and parsed 50 times
+  // a second while the program waits.
+  if (!mci_.AliasOpen(alias)) return {};
+  return modes_.Of(alias);
 }
 
 void SoundPlayer::SetCurrentAlias(const std::string& alias) {

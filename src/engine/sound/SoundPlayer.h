@@ -52,6 +52,9 @@ class SoundPlayer final : public SoundService {
   void SetCurrentAlias(const std::string& alias);
   void SetSyncName(const std::string& name);
 
+  // The mode of the current or the synchronising sound, as the cycle tracks it; empty when
+  // the device has nothing open under the alias.
+  std::string TrackedMode(const std::string& alias);
   void OpenProgramSounds(int program);
   void PlayFromStart(const std::string& alias);
   void Resync(int32_t programTime);

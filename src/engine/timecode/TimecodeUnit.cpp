@@ -62,9 +62,11 @@ void TimecodeUnit::ReceiveStep(const EngineCycle&) {
 void TimecodeUnit::DisplayStep(const EngineCycle&) { reader_.DisplayStep(); }
 
 void TimecodeUnit::GeneratorStep(const EngineCycle&) {
-  if (type_ != TimeCodeSmpte) return;
+  // A stopped generator has nothing to refill: a buffer that finishes meanwhile is left out,
+  // and the next start drops it and queues every buffer afresh. Not asking also leaves a
+  // null output unpumped (silence) until the start brings it up to date.
+  if (type_ != TimeCodeSmpte || !genRunning_) return;
   for (int index = playback_.TakeFinished(); index >= 0; index = playback_.TakeFinished()) {
-    if (!genRunning_) continue;  // the buffer is left out until the next start
     AdvanceGeneratorFrame(genDigits_);
     reader_.MutableState().TcTime = TimeValueOfDigits(genDigits_, kGeneratorMaxFrame);
     writer_.Write(genDigits_, genLevel_, playback_.Buffer(index));

@@ -85,6 +85,14 @@ int SoundDevice::Send(std::string_view command, std::string* reply) {
   return MciUnknownCommand;
 }
 
+bool SoundDevice::AliasOpen(std::string_view alias) {
+  // A command splits such an alias into several words: only asking tells what it finds.
+  if (alias.find_first_of(" \t\"") != std::string_view::npos) return true;
+  if (alias.empty()) return false;  // a command without an alias
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !voices_.empty() && voices_.count(Upper(alias)) != 0;
+}
+
 int SoundDevice::Open(const Words& w) {
   // open <path> alias <name>
   if (w.size() < 4 || !Is(w[2], "ALIAS")) return MciMissingParameter;

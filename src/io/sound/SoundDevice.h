@@ -41,6 +41,7 @@ class SoundDevice final : public MciDevice, public AudioRenderer {
 
   int Send(std::string_view command, std::string* reply) override;
   std::string ErrorText(int code) const override;
+  bool AliasOpen(std::string_view alias) override;
 
   // The output's rate, before the output starts: sounds opened afterwards play at it.
   bool TakesDeviceRate(int rate) override;

@@ -58,11 +58,15 @@ class ScriptedMci : public MciDevice {
     return 0;
   }
   std::string ErrorText(int code) const override { return "E" + std::to_string(code); }
+  bool AliasOpen(std::string_view alias) override {
+    return !tellsOpenAliases || sounds.count(std::string(alias)) != 0;
+  }
 
   std::map<std::string, Sound> sounds;
   std::vector<std::string> sent;
   std::map<std::string, int> modeQueries;
   bool commandsChangeModes = false;
+  bool tellsOpenAliases = false;  // otherwise AliasOpen answers "cannot tell"
 };
 
 class SoundPlayerTest : public ::testing::Test {
@@ -254,6 +258,31 @@ TEST_F(SoundPlayerTest, AModeIsAskedAgainAfterACommandOfTheSameCycle) {
   requests_.RequestResume();
   Player().SoundStep();
   EXPECT_EQ(mci_.sent, std::vector<std::string>{"resume SYNC_SOUND"});
+  EXPECT_TRUE(Player().SoundsPlaying());
+}
+
+// While nothing is open the player does not ask the device about its sounds at all; what it
+// reports, a play's error and a synchronising sound opened later stay as when it asked.
+TEST_F(SoundPlayerTest, AliasesTheDeviceHasNotOpenAreNotAsked) {
+  mci_.tellsOpenAliases = true;
+  Player().SoundStep();
+  EXPECT_TRUE(mci_.modeQueries.empty());
+  EXPECT_EQ(Player().CurrentSoundPosition(), -1);
+  EXPECT_EQ(Player().SyncSoundPosition(), -1);
+  EXPECT_FALSE(Player().SoundsPlaying());
+
+  requests_.RequestPlay("missing");
+  Player().SoundStep();
+  EXPECT_EQ(Player().LastMciError(), "MCIエラー:E2");
+
+  Line(0, CueTypeSyncSound, 0, "click.wav");
+  requests_.RequestOpenProgram(0);
+  Player().SoundStep();
+  mci_.sounds["SYNC_SOUND"] = {"playing", 4560, 60000};
+  mci_.modeQueries.clear();
+  Player().SoundStep();
+  EXPECT_EQ(mci_.modeQueries, (std::map<std::string, int>{{"SYNC_SOUND", 1}}));
+  EXPECT_EQ(Player().SyncSoundPosition(), 456);
   EXPECT_TRUE(Player().SoundsPlaying());
 }
 

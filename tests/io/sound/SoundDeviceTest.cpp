@@ -162,6 +162,41 @@ TEST(SoundDeviceTest, BadCommandsAreErrorsNotCrashes) {
   EXPECT_FALSE(d.ErrorText(MciAliasNotOpen).empty());
 }
 
+// What a caller polling the current sounds relies on: an alias the device reports not open
+// could only fail a status question, so skipping the question loses nothing.
+TEST(SoundDeviceTest, AliasOpenIsFalseOnlyWhereAStatusQuestionWouldFail) {
+  TempFolder dir;
+  const std::string path = dir.Path("hit.wav");
+  WriteWav(path, 44100, 4410, 8192);
+  SoundDevice d;
+  ASSERT_EQ(d.Send("open " + path + " alias hit", nullptr), 0);
+  ASSERT_EQ(WaitOpened(d, "hit"), "100");
+  struct Case {
+    const char* alias;
+    bool whileOpen;
+    bool afterClose;
+  } cases[] = {
+      {"hit", true, false},
+      {"HIT", true, false},  // aliases are not case-sensitive
+      {"", false, false},
+      {"SYNC_SOUND", false, false},
+      {"hit mode", true, true},  // several words: only the question tells what it finds
+      {"\"hit\"", true, true},
+  };
+  auto check = [&](bool closed) {
+    for (const Case& c : cases) {
+      const bool open = d.AliasOpen(c.alias);
+      EXPECT_EQ(open, closed ? c.afterClose : c.whileOpen) << closed << " '" << c.alias << "'";
+      if (!open) {
+        EXPECT_NE(d.Send(std::string("status ") + c.alias + " mode", nullptr), 0) << c.alias;
+      }
+    }
+  };
+  check(false);
+  ASSERT_EQ(d.Send("close hit", nullptr), 0);
+  check(true);
+}
+
 // The feeder opens the files: "open" answers at once, and a file that cannot be read as sound
 // fails the commands sent to its alias once the feeder has tried it, a play that came first
 // included.
