@@ -88,7 +88,9 @@ std::optional<std::string> StaticFilePath(std::string_view target) {
     const std::size_t slash = rest.find('/');
     const std::string_view segment = rest.substr(0, slash);
     // Empty, ".", ".." and hidden names are refused alike: a leading dot is never a page file.
-    if (segment.empty() || segment.front() == '.') return std::nullopt;
+    // No page file has two dots in a row either, so a name like "a.." is not one.
+    if (segment.empty() || segment.front() == '.' || segment.find("..") != std::string_view::npos)
+      return std::nullopt;
     for (char c : segment) {
       const unsigned char u = static_cast<unsigned char>(c);
       const bool plain = std::isalnum(u) || c == '-' || c == '_' || c == '.';

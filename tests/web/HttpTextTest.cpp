@@ -61,6 +61,7 @@ TEST(HttpText, StaticFilePathStaysInsideTheFolder) {
       {"/../etc/passwd", std::nullopt},
       {"/css/../../x", std::nullopt},
       {"/..", std::nullopt},
+      {"/name../x", std::nullopt},  // two dots inside a name are no page file either
       {"/./index.html", std::nullopt},
       {"//etc/passwd", std::nullopt},
       {"/css//a.css", std::nullopt},
