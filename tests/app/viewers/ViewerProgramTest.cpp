@@ -281,6 +281,8 @@ TEST_F(ViewerProgramTest, LineInputsAnsweredAtTheViewerAreCheckedAsAtTheWindow) 
   ASSERT_TRUE(RunUntil([&] { return askedCount() == 3; }));
   holder.Key(vk::F12);  // the editor closes and stores the scene
   ASSERT_TRUE(RunUntil([&] { return !Parts(*app_).SceneEditorScreen()->IsOpen(); }));
+  // Read before taking the test's lock: the viewer's thread answers under its own lock.
+  EXPECT_EQ(holder.Last<seam::Cursor>()->visible, false) << "the cursor shows only during an input";
 
   std::lock_guard lock(mutex);
   EXPECT_EQ(asked[0].mode, inputmode::SceneReference);
@@ -292,7 +294,6 @@ TEST_F(ViewerProgramTest, LineInputsAnsweredAtTheViewerAreCheckedAsAtTheWindow) 
   // The editor shows levels in percent here: 300 was out of its range, 100 is full.
   ASSERT_TRUE(Parts(*app_).SceneEditorScreen()->PercentMode());
   EXPECT_EQ(Parts(*app_).Data().Scenes.Slots[slot].Levels[0], 255);
-  EXPECT_EQ(holder.Last<seam::Cursor>()->visible, false) << "the cursor shows only during an input";
 }
 
 TEST_F(ViewerProgramTest, KeysTypedBeforeTheLineInputArrivedGoIntoIt) {
@@ -319,9 +320,11 @@ TEST_F(ViewerProgramTest, KeysTypedBeforeTheLineInputArrivedGoIntoIt) {
   // digit opens the level input, the rest arrive while it is out.
   for (int key : {int('1'), int('2'), vk::Back, int('0'), int('0'), vk::Return}) holder.Key(key);
   ASSERT_TRUE(RunUntil([&] {
-    std::lock_guard lock(mutex);
     // The last box the viewer got held "100"; the cursor went off after it: the input ended.
-    return !shown.empty() && shown.back() == "100" && !holder.Last<seam::Cursor>()->visible;
+    // The cursor is read first: the viewer's thread answers under its own lock.
+    const bool cursorOff = !holder.Last<seam::Cursor>()->visible;
+    std::lock_guard lock(mutex);
+    return !shown.empty() && shown.back() == "100" && cursorOff;
   })) << ::testing::PrintToString(shown);
   holder.Key(vk::F12);
   ASSERT_TRUE(RunUntil([&] { return !Parts(*app_).SceneEditorScreen()->IsOpen(); }));
