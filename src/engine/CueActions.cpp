@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/ContactScan.h"
 #include "util/FileIo.h"
 
 namespace qzt {
@@ -14,8 +15,6 @@ constexpr std::size_t kDmxNameWidth = kCueParamWidth - 1;       // P0..P15, P16 
 constexpr int kDmxRepeatIndex = 16;
 constexpr uint8_t kEveryOpenPort = 0xFF;
 constexpr std::size_t kNameCapacity = 96;  // UTF-8 of at most 17 Shift-JIS bytes
-constexpr int kInputEntryOffset = 2;       // event entries 2..129 answer inputs 1..128
-constexpr int16_t kEventTriggered = 2;
 
 // An empty program folder stays relative: it never turns into the root folder.
 std::string DmxFolderOf(std::string programFolder) {
@@ -126,7 +125,7 @@ void CueActions::ContactAction(const uint8_t* p) {
   if (n < kContactInputs && contactInhibit_[n] != 0) return;
   // Exactly as if contact input n had closed: the main thread performs the entry. While the
   // mailbox holds another request the entry waits, triggered, for the contact scan's post.
-  show_.Events.Entries[n + kInputEntryOffset].State = kEventTriggered;
+  show_.Events.Entries[n + kEventInputOffset].State = kEventTriggered;
   TryPostRequest(mailbox_, RequestContactEvent);
 }
 

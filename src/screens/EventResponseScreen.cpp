@@ -11,8 +11,6 @@
 
 namespace qzt {
 
-using namespace evtlayout;
-
 namespace {
 
 bool IsInputEntry(int entry) { return entry >= kEventInputOffset; }
@@ -29,7 +27,8 @@ EventResponseScreen::EventResponseScreen(ScreenContext& context)
 void EventResponseScreen::Open(ChWindow* parent) {
   if (open_) return;
   open_ = true;
-  window_.Init(parent, kEventResponseTitle, winstyle::Framed, 0, 0, Right, Bottom);
+  window_.Init(parent, kEventResponseTitle, winstyle::Framed, 0, 0, evtlayout::Right,
+               evtlayout::Bottom);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
   window_.mouseHandler = [this](int column, int row, MouseButton button, ShiftState shift) {
     return Mouse(column, row, button, shift);
@@ -38,7 +37,7 @@ void EventResponseScreen::Open(ChWindow* parent) {
   list_ = ChList{};
   list_.window = &window_;
   list_.columns = EventColumnCount;
-  list_.pageRows = PageRows;
+  list_.pageRows = evtlayout::PageRows;
   list_.totalRows = kEventEntries;
   list_.count = kEventEntries * EventColumnCount;
   window_.Open();
@@ -142,8 +141,8 @@ bool EventResponseScreen::DigitKey(int key, int entry) {
   if (column != EventColProgram) return false;
 
   LineInputRequest request;
-  request.column = window_.x1 + RowX + EventColumnAt(column).x + 1;
-  request.row = window_.y1 + FirstRow + list_.row;
+  request.column = window_.x1 + evtlayout::RowX + EventColumnAt(column).x + 1;
+  request.row = window_.y1 + evtlayout::FirstRow + list_.row;
   request.maxLength = 1;
   request.text = std::string(1, static_cast<char>(key));
   request.intMin = 1;
@@ -168,8 +167,8 @@ bool EventResponseScreen::CueInput(int key, int entry, bool top) {
   const EventEntry current = ctx_.engine.WithLock(
       [&](Composition&) { return ctx_.data.Events.Entries[entry]; });
   LineInputRequest request;
-  request.column = window_.x1 + RowX + EventColumnAt(top ? EventColTop : EventColEnd).x;
-  request.row = window_.y1 + FirstRow + list_.row;
+  request.column = window_.x1 + evtlayout::RowX + EventColumnAt(top ? EventColTop : EventColEnd).x;
+  request.row = window_.y1 + evtlayout::FirstRow + list_.row;
   request.maxLength = 6;
   request.mode = inputmode::Real;
   request.realMin = 0.0;
@@ -220,9 +219,10 @@ void EventResponseScreen::Changed() {
 }
 
 int EventResponseScreen::Mouse(int column, int row, MouseButton, ShiftState) {
-  const int pageRow = row - (window_.y1 + FirstRow);
-  if (pageRow < 0 || pageRow >= PageRows || list_.top + pageRow >= kEventEntries) return 0;
-  const int x = column - (window_.x1 + RowX);
+  const int pageRow = row - (window_.y1 + evtlayout::FirstRow);
+  if (pageRow < 0 || pageRow >= evtlayout::PageRows || list_.top + pageRow >= kEventEntries)
+    return 0;
+  const int x = column - (window_.x1 + evtlayout::RowX);
   for (int c = 0; c < EventColumnCount; ++c) {
     const EventColumnSpan span = EventColumnAt(c);
     if (x >= span.x && x < span.x + span.width) {
@@ -246,24 +246,29 @@ void EventResponseScreen::Put(int dx, int dy, const std::string& utf8, int fg, i
 
 void EventResponseScreen::DrawAll() {
   ctx_.screen.SetFuncKeys(EventColumnKeyBar(list_.col));
-  Put(LabelX, HeadingRow1, " 要因", color::HeaderC, color::WinBg);
-  Put(RowX, HeadingRow1, " No.  実行 ﾓｰﾄﾞ    top    end  ", color::HeaderC, color::WinBg);
-  Put(RowX + EventColumnAt(EventColContact1).x, HeadingRow1, " 1  2  3  4  5  6  7  8 ",
+  Put(evtlayout::LabelX, evtlayout::HeadingRow1, " 要因", color::HeaderC, color::WinBg);
+  Put(evtlayout::RowX, evtlayout::HeadingRow1, " No.  実行 ﾓｰﾄﾞ    top    end  ", color::HeaderC,
+      color::WinBg);
+  Put(evtlayout::RowX + EventColumnAt(EventColContact1).x, evtlayout::HeadingRow1,
+      " 1  2  3  4  5  6  7  8 ", color::HeaderC, color::WinBg);
+  Put(evtlayout::RowX + EventColumnAt(EventColAccept).x, evtlayout::HeadingRow1, " ﾀｲﾏｰ ",
       color::HeaderC, color::WinBg);
-  Put(RowX + EventColumnAt(EventColAccept).x, HeadingRow1, " ﾀｲﾏｰ ", color::HeaderC, color::WinBg);
-  Put(RowX + EventColumnAt(EventColAccept).x, HeadingRow2, " 受付 ", color::HeaderC, color::WinBg);
+  Put(evtlayout::RowX + EventColumnAt(EventColAccept).x, evtlayout::HeadingRow2, " 受付 ",
+      color::HeaderC, color::WinBg);
   DrawRows();
 }
 
 void EventResponseScreen::DrawRows() {
-  for (int pageRow = 0; pageRow < PageRows; ++pageRow) DrawRow(list_.top + pageRow, pageRow);
+  for (int pageRow = 0; pageRow < evtlayout::PageRows; ++pageRow)
+    DrawRow(list_.top + pageRow, pageRow);
   ctx_.screen.SetNormal();
 }
 
 void EventResponseScreen::DrawRow(int entry, int pageRow) {
-  const int dy = FirstRow + pageRow;
+  const int dy = evtlayout::FirstRow + pageRow;
   if (entry >= kEventEntries) {
-    Put(LabelX, dy, std::string(Right - 1 - LabelX, ' '), color::WinFg, color::WinBg);
+    Put(evtlayout::LabelX, dy, std::string(evtlayout::Right - 1 - evtlayout::LabelX, ' '),
+        color::WinFg, color::WinBg);
     return;
   }
   const EventEntry e = ctx_.engine.WithLock(
@@ -271,12 +276,13 @@ void EventResponseScreen::DrawRow(int entry, int pageRow) {
   // With 8 single inputs the rows of inputs 9 and up answer nothing.
   const bool unused = ctx_.env.Env.ExtInputs == 0 && entry >= kEventInputOffset + kSingleInputs;
   const int fg = unused ? color::WinNgFg : color::WinFg;
-  Put(LabelX, dy, EventRowLabel(entry), unused ? color::WinNgFg : color::HeaderY, color::WinBg);
-  Put(RowX, dy, EventRowText(e, ctx_.data), fg, color::WinBg);
+  Put(evtlayout::LabelX, dy, EventRowLabel(entry), unused ? color::WinNgFg : color::HeaderY,
+      color::WinBg);
+  Put(evtlayout::RowX, dy, EventRowText(e, ctx_.data), fg, color::WinBg);
   if (pageRow == list_.row) {
     const EventColumnSpan span = EventColumnAt(list_.col);
     // The cursor repaints its cells on the cursor colour, text kept.
-    window_.WinLocate(RowX + span.x, dy);
+    window_.WinLocate(evtlayout::RowX + span.x, dy);
     ctx_.screen.PaintBg(span.width, color::Cursor);
   }
 }

@@ -12,19 +12,17 @@
 
 namespace qzt {
 
-using namespace runlayout;
-
 namespace {
 
-constexpr int kLevelRows = (kChannels + LevelsPerRow - 1) / LevelsPerRow;
+constexpr int kLevelRows = (kChannels + runlayout::LevelsPerRow - 1) / runlayout::LevelsPerRow;
 constexpr int kSoundNameCells = 12;
 constexpr int kDmxPlayNameCells = 11;
 
 int FieldRow(RunField field) {
   switch (field) {
-    case RunField::TopCue: return TopRow;
-    case RunField::EndCue: return EndRow;
-    default: return ProgramRow;
+    case RunField::TopCue: return runlayout::TopRow;
+    case RunField::EndCue: return runlayout::EndRow;
+    default: return runlayout::ProgramRow;
   }
 }
 
@@ -44,7 +42,8 @@ int RunScreen::Open(ChWindow* parent, int clock, int kind) {
   open_ = true;
   clock_ = clock;
   cursor_ = RunField::Program;
-  window_.Init(parent, RunScreenTitle(clock, kind), winstyle::Framed, 0, 0, Right, Bottom);
+  window_.Init(parent, RunScreenTitle(clock, kind), winstyle::Framed, 0, 0, runlayout::Right,
+               runlayout::Bottom);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
   window_.mouseHandler = [this](int column, int row, MouseButton button, ShiftState shift) {
     return Mouse(column, row, button, shift);
@@ -172,7 +171,7 @@ void RunScreen::FieldInput(int key) {
   if (ctx_.engine.WithLock([&](Composition&) { return runner.State().Started; })) return;
 
   LineInputRequest request;
-  request.column = window_.x1 + ValueX;
+  request.column = window_.x1 + runlayout::ValueX;
   request.row = window_.y1 + FieldRow(cursor_);
   request.text = std::string(1, static_cast<char>(key));
   if (cursor_ == RunField::Program) {
@@ -255,18 +254,18 @@ void RunScreen::DrawAll() {
   shown_.reset();
   ChScreen& s = ctx_.screen;
   s.SetFuncKeys(RunScreenKeyBar(clock_, ctx_.env.TimeCodeType));
-  Put(2, ProgramRow, "   ﾌﾟﾛｸﾞﾗﾑ:", color::WinFg, color::WinBg);
-  Put(2, ModeRow, "    モード:", color::WinFg, color::WinBg);
-  Put(2, TopRow, "   ﾄｯﾌﾟｷｭｰ:", color::WinFg, color::WinBg);
-  Put(2, EndRow, "   ｴﾝﾄﾞｷｭｰ:", color::WinFg, color::WinBg);
-  Put(2, LastCueRow, "現在ｷｭｰ", color::HeaderY, color::WinBg);
-  Put(2, NextCueRow, "  次ｷｭｰ", color::HeaderY, color::WinBg);
-  for (int c = 0; c < LevelsPerRow; ++c)
-    Put(LevelFirstX + c * LevelCellWidth, LevelNumberRow, StrPrintf("%3d", c + 1), color::HeaderC,
-        color::WinBg);
+  Put(2, runlayout::ProgramRow, "   ﾌﾟﾛｸﾞﾗﾑ:", color::WinFg, color::WinBg);
+  Put(2, runlayout::ModeRow, "    モード:", color::WinFg, color::WinBg);
+  Put(2, runlayout::TopRow, "   ﾄｯﾌﾟｷｭｰ:", color::WinFg, color::WinBg);
+  Put(2, runlayout::EndRow, "   ｴﾝﾄﾞｷｭｰ:", color::WinFg, color::WinBg);
+  Put(2, runlayout::LastCueRow, "現在ｷｭｰ", color::HeaderY, color::WinBg);
+  Put(2, runlayout::NextCueRow, "  次ｷｭｰ", color::HeaderY, color::WinBg);
+  for (int c = 0; c < runlayout::LevelsPerRow; ++c)
+    Put(runlayout::LevelFirstX + c * runlayout::LevelCellWidth, runlayout::LevelNumberRow,
+        StrPrintf("%3d", c + 1), color::HeaderC, color::WinBg);
   for (int r = 0; r < kLevelRows; ++r)
-    Put(LevelRowLabelX, LevelFirstRow + r, StrPrintf("%3d:", r * LevelsPerRow + 1), color::HeaderC,
-        color::WinBg);
+    Put(runlayout::LevelRowLabelX, runlayout::LevelFirstRow + r,
+        StrPrintf("%3d:", r * runlayout::LevelsPerRow + 1), color::HeaderC, color::WinBg);
   Draw(TakeView());
 }
 
@@ -285,11 +284,11 @@ void RunScreen::DrawStatusRow(const View& v) {
   RunStatusFacts facts{r.Clock,  r.Started,  r.Paused,    v.over, r.NextCue,
                        r.Locked, v.generating, v.codeValid, v.hold};
   // The clock keeps the screen's own clock source: a finished run clears the runner's.
-  Put(1, StatusRow, FitCells(RunStatusText(facts), 8), color::WinHiFg, color::WinBg);
-  Put(ClockX, StatusRow, RunClockText(clock_, r.Counting, r.SyncDriven, r.CurrentTime,
-                                      ctx_.env.Env.TimeUnit),
+  Put(1, runlayout::StatusRow, FitCells(RunStatusText(facts), 8), color::WinHiFg, color::WinBg);
+  Put(runlayout::ClockX, runlayout::StatusRow,
+      RunClockText(clock_, r.Counting, r.SyncDriven, r.CurrentTime, ctx_.env.Env.TimeUnit),
       color::WinFg, color::WinBg);
-  Put(WallClockX, StatusRow,
+  Put(runlayout::WallClockX, runlayout::StatusRow,
       StrPrintf("時刻:%02u:%02u:%02u", static_cast<unsigned>(v.now.Hour),
                 static_cast<unsigned>(v.now.Minute), static_cast<unsigned>(v.now.Second)),
       color::WinFg, color::WinBg);
@@ -311,21 +310,24 @@ void RunScreen::DrawFields(const View& v) {
   };
   const int program = v.run.Program;
   const bool valid = program >= 0 && program < kCuePrograms;
-  Put(ValueX, ProgramRow, valid ? StrPrintf("%6d", program + 1) : std::string("     -"),
-      color::WinHiFg, bgOf(RunField::Program));
+  Put(runlayout::ValueX, runlayout::ProgramRow,
+      valid ? StrPrintf("%6d", program + 1) : std::string("     -"), color::WinHiFg,
+      bgOf(RunField::Program));
   std::string name = valid ? SjisToUtf8(FieldBytes(ctx_.data.Cues.CueProgramName[program],
                                                    kLongNameWidth))
                            : std::string();
-  Put(ValueX + 7, ProgramRow, FitCells(name, 40), color::WinFg, color::WinBg);
-  Put(ValueX, ModeRow, RunModeName(v.run.Mode), color::WinHiFg, color::WinBg);
-  Put(ValueX, TopRow, CueFieldText(program, v.run.TopCue, v.run.CueCount), color::WinHiFg, bgOf(RunField::TopCue));
-  Put(ValueX, EndRow, CueFieldText(program, v.run.EndCue, v.run.CueCount), color::WinHiFg, bgOf(RunField::EndCue));
+  Put(runlayout::ValueX + 7, runlayout::ProgramRow, FitCells(name, 40), color::WinFg, color::WinBg);
+  Put(runlayout::ValueX, runlayout::ModeRow, RunModeName(v.run.Mode), color::WinHiFg, color::WinBg);
+  Put(runlayout::ValueX, runlayout::TopRow, CueFieldText(program, v.run.TopCue, v.run.CueCount),
+      color::WinHiFg, bgOf(RunField::TopCue));
+  Put(runlayout::ValueX, runlayout::EndRow, CueFieldText(program, v.run.EndCue, v.run.CueCount),
+      color::WinHiFg, bgOf(RunField::EndCue));
 }
 
 void RunScreen::DrawCueRow(int dy, int index, int program) {
   ChScreen& s = ctx_.screen;
   s.SetColors(color::WinFg, color::WinBg);
-  window_.WinLocate(CueLineX, dy);
+  window_.WinLocate(runlayout::CueLineX, dy);
   const bool valid = program >= 0 && program < kCuePrograms && index >= 0 &&
                      index < ctx_.data.Cues.MaxCues;
   s.PrintSjis(valid ? RunCueLineText(ctx_.data.Cues.Lines[program][index], ctx_.data,
@@ -339,10 +341,10 @@ void RunScreen::DrawCues(const View& v) {
       shown_->run.NextCue == r.NextCue &&
       std::memcmp(shown_->following, v.following, sizeof v.following) == 0)
     return;
-  DrawCueRow(LastCueRow, r.LastCue, r.Program);
-  DrawCueRow(NextCueRow, r.NextCue, r.Program);
-  for (int i = 0; i < FollowingCues; ++i)
-    DrawCueRow(NextCueRow + 1 + i, v.following[i], r.Program);
+  DrawCueRow(runlayout::LastCueRow, r.LastCue, r.Program);
+  DrawCueRow(runlayout::NextCueRow, r.NextCue, r.Program);
+  for (int i = 0; i < runlayout::FollowingCues; ++i)
+    DrawCueRow(runlayout::NextCueRow + 1 + i, v.following[i], r.Program);
 }
 
 void RunScreen::DrawPlayback(const View& v) {
@@ -352,24 +354,29 @@ void RunScreen::DrawPlayback(const View& v) {
     const std::string text = PlaybackText(p.Playing, p.ElapsedMs, p.Name, nameWidth);
     if (before && PlaybackText(before->Playing, before->ElapsedMs, before->Name, nameWidth) == text)
       return;
-    Put(PlaybackX, dy, label, color::WinFg, color::WinBg);
-    Put(PlaybackX + 11, dy, text, p.Playing ? color::WinHiFg : color::WinNgFg, color::WinBg);
+    Put(runlayout::PlaybackX, dy, label, color::WinFg, color::WinBg);
+    Put(runlayout::PlaybackX + 11, dy, text, p.Playing ? color::WinHiFg : color::WinNgFg,
+        color::WinBg);
   };
-  row(SoundRow, "  サウンド:", v.sound, shown_ ? &shown_->sound : nullptr, kSoundNameCells);
-  row(DmxPlayRow, "   DMX再生:", v.dmxPlay, shown_ ? &shown_->dmxPlay : nullptr, kDmxPlayNameCells);
+  row(runlayout::SoundRow, "  サウンド:", v.sound, shown_ ? &shown_->sound : nullptr,
+      kSoundNameCells);
+  row(runlayout::DmxPlayRow, "   DMX再生:", v.dmxPlay, shown_ ? &shown_->dmxPlay : nullptr,
+      kDmxPlayNameCells);
 }
 
 void RunScreen::DrawLevels(const View& v) {
   const bool sameLook = shown_ && shown_->run.LevelFormat == v.run.LevelFormat;
   if (!shown_ || shown_->run.DisplayMode != v.run.DisplayMode)
-    Put(2, LevelHeadingRow, LevelGridHeading(v.run.DisplayMode), color::HeaderG, color::WinBg);
+    Put(2, runlayout::LevelHeadingRow, LevelGridHeading(v.run.DisplayMode), color::HeaderG,
+        color::WinBg);
   for (int ch = 0; ch < kChannels; ++ch) {
     if (sameLook && shown_->levels[ch] == v.levels[ch]) continue;
     const uint8_t level = v.levels[ch];
     const bool full = level == 255 && v.run.LevelFormat == 1;
     // Three-digit values stand side by side: every other column is drawn in another colour.
     const int plain = (ch % 2 == 1 && v.run.LevelFormat == 1) ? color::HeaderC : color::WinFg;
-    Put(LevelFirstX + (ch % LevelsPerRow) * LevelCellWidth, LevelFirstRow + ch / LevelsPerRow,
+    Put(runlayout::LevelFirstX + (ch % runlayout::LevelsPerRow) * runlayout::LevelCellWidth,
+        runlayout::LevelFirstRow + ch / runlayout::LevelsPerRow,
         StrPrintf("%3s", LevelCellText(level, v.run.LevelFormat).c_str()),
         full ? color::WinHiFg : plain, full ? color::WinHiBg : color::WinBg);
   }

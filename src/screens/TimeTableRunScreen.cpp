@@ -10,8 +10,6 @@
 
 namespace qzt {
 
-using namespace ttlayout;
-
 namespace {
 
 // The inhibit flags of contact inputs 1..8 are kept by the cue actions.
@@ -43,12 +41,13 @@ TimeTableRunScreen::TimeTableRunScreen(ScreenContext& context, WallClockFn wallC
 int TimeTableRunScreen::Open(ChWindow* parent, ScheduleOpening kind) {
   if (open_) return 0;
   open_ = true;
-  window_.Init(parent, kTimeTableRunTitle, winstyle::Framed, 0, 0, Right, Bottom);
+  window_.Init(parent, kTimeTableRunTitle, winstyle::Framed, 0, 0, ttlayout::Right,
+               ttlayout::Bottom);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
   window_.refreshHandler = [this] { return Refresh(); };
   list_ = ChList{};
   list_.window = &window_;
-  list_.pageRows = EntryRows;
+  list_.pageRows = ttlayout::EntryRows;
   const LocalDateTime now = wallClock_();
   CueActionInhibitFlags inhibits(ctx_.cueActions);
   ctx_.engine.WithLock(
@@ -157,13 +156,16 @@ void TimeTableRunScreen::DrawAll() {
 }
 
 void TimeTableRunScreen::DrawHeadings() {
-  Put(EntryX, ColumnRow1, "          ", color::HeaderC, color::WinBg);
-  Put(EntryX + 10, ColumnRow1, FitCells(" キュー・プログラム", 32), color::HeaderC, color::WinBg);
-  Put(EntryX + 42, ColumnRow1, FitCells(" 接点出力", 26), color::HeaderC, color::WinBg);
-  Put(EntryX, ColumnRow2, "  時刻   ", color::HeaderC, color::WinBg);
-  Put(EntryX + 10, ColumnRow2, FitCells(" No.  実行 ﾓｰﾄﾞ    top    end  ", 32), color::HeaderC,
+  Put(ttlayout::EntryX, ttlayout::ColumnRow1, "          ", color::HeaderC, color::WinBg);
+  Put(ttlayout::EntryX + 10, ttlayout::ColumnRow1, FitCells(" キュー・プログラム", 32),
+      color::HeaderC, color::WinBg);
+  Put(ttlayout::EntryX + 42, ttlayout::ColumnRow1, FitCells(" 接点出力", 26), color::HeaderC,
       color::WinBg);
-  Put(EntryX + 42, ColumnRow2, " 1  2  3  4  5  6  7  8   ", color::HeaderC, color::WinBg);
+  Put(ttlayout::EntryX, ttlayout::ColumnRow2, "  時刻   ", color::HeaderC, color::WinBg);
+  Put(ttlayout::EntryX + 10, ttlayout::ColumnRow2, FitCells(" No.  実行 ﾓｰﾄﾞ    top    end  ", 32),
+      color::HeaderC, color::WinBg);
+  Put(ttlayout::EntryX + 42, ttlayout::ColumnRow2, " 1  2  3  4  5  6  7  8   ", color::HeaderC,
+      color::WinBg);
 }
 
 void TimeTableRunScreen::Draw(const View& v) {
@@ -172,25 +174,26 @@ void TimeTableRunScreen::Draw(const View& v) {
     ctx_.screen.SetFuncKeys(keys);
     shownKeys_ = keys;
   }
-  Put(2, ClockRow,
+  Put(2, ttlayout::ClockRow,
       StrPrintf("%02d:%02d:%02d", v.now.Hour, v.now.Minute, v.now.Second) + " (" +
           WeekdayName(v.now.Weekday) + ")",
       color::WinHiFg, color::WinBg);
-  Put(20, ClockRow, v.autoRun ? "実行中" : "準備中", v.autoRun ? color::HeaderY : color::WinFg,
-      color::WinBg);
-  Put(30, ClockRow, HourMinuteText("日出:", v.sunrise), color::WinFg, color::WinBg);
-  Put(42, ClockRow, HourMinuteText("日没:", v.sunset), color::WinFg, color::WinBg);
+  Put(20, ttlayout::ClockRow, v.autoRun ? "実行中" : "準備中",
+      v.autoRun ? color::HeaderY : color::WinFg, color::WinBg);
+  Put(30, ttlayout::ClockRow, HourMinuteText("日出:", v.sunrise), color::WinFg, color::WinBg);
+  Put(42, ttlayout::ClockRow, HourMinuteText("日没:", v.sunset), color::WinFg, color::WinBg);
 
-  Put(2, HeadingRow, "    本日の待機中プログラム    ", color::TitleFg, color::HeaderG);
-  Put(34, HeadingRow, v.table < 0 ? std::string("No.: --") : StrPrintf("No.: %2d", v.table + 1),
-      color::WinFg, color::WinBg);
-  Put(44, HeadingRow, StrPrintf("total:%3d", v.rowCount), color::WinFg, color::WinBg);
+  Put(2, ttlayout::HeadingRow, "    本日の待機中プログラム    ", color::TitleFg, color::HeaderG);
+  Put(34, ttlayout::HeadingRow,
+      v.table < 0 ? std::string("No.: --") : StrPrintf("No.: %2d", v.table + 1), color::WinFg,
+      color::WinBg);
+  Put(44, ttlayout::HeadingRow, StrPrintf("total:%3d", v.rowCount), color::WinFg, color::WinBg);
 
   // Rows leave the list as they run, so the page is kept within it.
   list_.totalRows = static_cast<int>(v.rows.size());
   list_.count = list_.totalRows;
   list_.KeepPageInList();
-  for (int i = 0; i < EntryRows; ++i) {
+  for (int i = 0; i < ttlayout::EntryRows; ++i) {
     const auto index = static_cast<std::size_t>(i);
     const auto listed = static_cast<std::size_t>(list_.top + i);
     const bool shown = listed < v.rows.size();
@@ -199,7 +202,8 @@ void TimeTableRunScreen::Draw(const View& v) {
     const bool previous = shown && v.rowNumbers[listed] == v.previousRow;
     std::string key = text + (previous ? "*" : "");
     if (index < shownRows_.size() && shownRows_[index] == key) continue;
-    Put(EntryX, FirstEntryRow + i, FitCells(text, Right - 1 - EntryX),
+    Put(ttlayout::EntryX, ttlayout::FirstEntryRow + i,
+        FitCells(text, ttlayout::Right - 1 - ttlayout::EntryX),
         previous ? color::WinNgFg : color::WinFg, color::WinBg);
     if (shownRows_.size() <= index) shownRows_.resize(index + 1);
     shownRows_[index] = key;

@@ -6,6 +6,9 @@
 
 namespace qzt::shell {
 
+// The program's UTF-8 text as a QString.
+inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
+
 // "description (*.txt)|*.TXT|..." as Qt's "description (*.TXT);;...": the pattern after each
 // '|' is the one that counts (matching ignores case).
 QString QtFileFilter(std::string_view filter);

@@ -3,13 +3,12 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "shell/DesktopTexts.h"
 #include "shell/LineInputOverlay.h"
 #include "shell/MessageBoxDialog.h"
 
 namespace qzt::shell {
 namespace {
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
 // The start-up questions come while the splash, which stays on top, is still shown: the boxes
 // must stay on top as well or they open hidden behind it.

@@ -26,8 +26,6 @@
 namespace qzt::shell {
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
-
 void AddItems(QMenu& menu, const std::vector<DesktopMenuItem>& items) {
   for (const DesktopMenuItem& item : items) {
     if (item.caption == "-") {

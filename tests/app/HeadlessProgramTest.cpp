@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "BuiltTools.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
@@ -27,11 +28,6 @@ namespace qzt {
 namespace {
 
 using std::chrono::seconds;
-
-std::string Tool(const char* name) {
-  const char* dir = std::getenv("QZT_TEST_TOOLS");
-  return std::string(dir ? dir : ".") + "/" + name;
-}
 
 // Program 1 puts scene 1 (channels 1, 2 at 255, 128) on part A; program 2 scene 2 (channel 3
 // at 77). Today's table runs program 1 at 12:00:08; contact input 4 runs program 2.
@@ -211,23 +207,23 @@ TEST(HeadlessProgram, CalendarStartsAProgramAndAnInputStartsItsResponse) {
   std::string tsharkSeen;
   ASSERT_TRUE(tshark.WaitForError("Capture started", seconds(30), tsharkSeen)) << tsharkSeen;
 
-  ChildProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+  ChildProgram qzt({BuiltTool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
   std::string seen;
   ASSERT_TRUE(WaitForLine(qzt, "status[2]", seconds(20), seen)) << seen << ErrorsOf(qzt);
   // A second instance on the same folder ends at once with -1.
-  EXPECT_EQ(RunProgram({Tool("qzt"), "--headless", "--folder", dir.path()}), 255);
+  EXPECT_EQ(RunProgram({BuiltTool("qzt"), "--headless", "--folder", dir.path()}), 255);
 
   // Eight seconds before the row is due; the auto start (about 3 s after the start-up)
   // must find it still waiting.
-  ASSERT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "DEBUG_TIME 2026/12/24 12:00:00"}), 0);
+  ASSERT_EQ(RunProgram({BuiltTool("qzt"), "--folder", dir.path(), "--send", "DEBUG_TIME 2026/12/24 12:00:00"}), 0);
   ASSERT_TRUE(WaitForLine(qzt, "run started: program 1", seconds(20), seen)) << seen;
   EXPECT_TRUE(WaitForLevels(tshark, "ff80", seconds(10))) << "scene 1 never reached the output";
 
-  ASSERT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "EXSIM3"}), 0);
+  ASSERT_EQ(RunProgram({BuiltTool("qzt"), "--folder", dir.path(), "--send", "EXSIM3"}), 0);
   ASSERT_TRUE(WaitForLine(qzt, "run started: program 2", seconds(10), seen)) << seen;
   EXPECT_TRUE(WaitForLevels(tshark, "00004d", seconds(10))) << "scene 2 never reached the output";
 
-  ASSERT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "BLKOUT"}), 0);
+  ASSERT_EQ(RunProgram({BuiltTool("qzt"), "--folder", dir.path(), "--send", "BLKOUT"}), 0);
   EXPECT_TRUE(WaitForLevels(tshark, "000000", seconds(10)));
   EXPECT_TRUE(WaitForLine(qzt, "BLKOUT", seconds(5), seen)) << seen;
 
@@ -255,16 +251,16 @@ TEST(HeadlessProgram, AStandardOutputNobodyReadsNeverStopsTheOutput) {
   std::string tsharkSeen;
   ASSERT_TRUE(tshark.WaitForError("Capture started", seconds(30), tsharkSeen)) << tsharkSeen;
 
-  StalledReaderProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+  StalledReaderProgram qzt({BuiltTool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
   std::string seen;
   ASSERT_TRUE(qzt.WaitForLine("EXT:VIRT", seconds(20), seen)) << seen;
   ASSERT_GT(qzt.Fill(), 0);
 
   // Contact input 4 starts program 2: its scene reaches the output, which goes on.
-  EXPECT_EQ(RunProgram({Tool("qzt-contacts"), "--folder", dir.path(), "set", "4", "1"}), 0);
+  EXPECT_EQ(RunProgram({BuiltTool("qzt-contacts"), "--folder", dir.path(), "set", "4", "1"}), 0);
   EXPECT_TRUE(WaitForLevels(tshark, "00004d", seconds(10))) << "scene 2 never reached the output";
   EXPECT_TRUE(WaitForFrames(tshark, 3, seconds(10))) << "the output stopped";
-  EXPECT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "BLKOUT"}), 0);
+  EXPECT_EQ(RunProgram({BuiltTool("qzt"), "--folder", dir.path(), "--send", "BLKOUT"}), 0);
   EXPECT_TRUE(WaitForLevels(tshark, "000000", seconds(10))) << "the blackout never came out";
 
   // The reader comes back.
@@ -282,7 +278,7 @@ struct SendOutcome {
 };
 
 SendOutcome Send(const std::string& folder, const std::string& text) {
-  ChildProgram send({Tool("qzt"), "--folder", folder, "--send", text});
+  ChildProgram send({BuiltTool("qzt"), "--folder", folder, "--send", text});
   SendOutcome o;
   std::string line;
   while (send.ReadLine(line, seconds(20))) o.out += line + "\n";
@@ -301,7 +297,7 @@ TEST(HeadlessProgram, SendPrintsTheAnswerAndExitsByIt) {
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.err.find("qzt: no program is running"), std::string::npos) << none.err;
 
-  ChildProgram qzt({Tool("qzt"), "--headless", "--init-if-missing", "--folder", dir.path(),
+  ChildProgram qzt({BuiltTool("qzt"), "--headless", "--init-if-missing", "--folder", dir.path(),
                     "--dry-run-clock"});
   std::string seen;
   ASSERT_TRUE(WaitForLine(qzt, "status[2]", seconds(20), seen)) << seen << ErrorsOf(qzt);
@@ -345,7 +341,7 @@ TEST(HeadlessProgram, AFifoInPlaceOfTheEnvFileHoldsNeitherTheStartNorTheClose) {
   ASSERT_EQ(::mkfifo(env.c_str(), 0644), 0);
   KeepOffRealSerialPorts(dir.path());
 
-  ChildProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+  ChildProgram qzt({BuiltTool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
   std::string seen;
   EXPECT_TRUE(WaitForLine(qzt, env + " (not a regular file)", seconds(20), seen)) << seen;
   ASSERT_TRUE(WaitForLine(qzt, "status[2]", seconds(20), seen)) << seen << ErrorsOf(qzt);
@@ -364,7 +360,7 @@ TEST(HeadlessProgram, AFallbackToTheNullAudioDeviceIsReported) {
   IniFile(dir.Path("QZT.INI")).WriteString("Audio", "HostApi", "jack");
   ::unsetenv("JACK_DEFAULT_SERVER");
 
-  ChildProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+  ChildProgram qzt({BuiltTool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
   std::string seen;
   EXPECT_TRUE(WaitForLine(qzt, "status: オーディオ: null デバイス (JACK: no server answers)",
                           seconds(20), seen))
@@ -396,7 +392,7 @@ TEST(HeadlessProgram, TheDemoShowPlaysByItselfAndStatusTellsAMonitor) {
   ASSERT_TRUE(veth.ok());
   TempFolder dir;
   const std::string show = dir.Path("show");
-  ASSERT_EQ(RunProgram({Tool("qzt-data"), "demo", show}), 0);
+  ASSERT_EQ(RunProgram({BuiltTool("qzt-data"), "demo", show}), 0);
   KeepOffRealSerialPorts(show);
 
   ChildProgram tshark(ArtnetCaptureArgs(veth));
@@ -404,7 +400,7 @@ TEST(HeadlessProgram, TheDemoShowPlaysByItselfAndStatusTellsAMonitor) {
   ASSERT_TRUE(tshark.WaitForError("Capture started", seconds(30), tsharkSeen)) << tsharkSeen;
 
   ChildProgram qzt({"sh", "-c", "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/$$/fd/1) exec \"$0\" \"$@\"",
-                    Tool("qzt"), "--headless", "--folder", show, "--dry-run-clock"});
+                    BuiltTool("qzt"), "--headless", "--folder", show, "--dry-run-clock"});
   std::string seen, line;
   ASSERT_TRUE(qzt.ReadLine(line, seconds(20))) << ErrorsOf(qzt);
   EXPECT_EQ(line.rfind("<6>headless: ", 0), 0u) << line;
@@ -432,7 +428,7 @@ TEST(HeadlessProgram, WithoutTheJournalTheLinesCarryNoPriority) {
   ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
   TempFolder dir;
   KeepOffRealSerialPorts(dir.path());
-  ChildProgram qzt({"env", "-u", "JOURNAL_STREAM", Tool("qzt"), "--headless", "--init-if-missing",
+  ChildProgram qzt({"env", "-u", "JOURNAL_STREAM", BuiltTool("qzt"), "--headless", "--init-if-missing",
                     "--folder", dir.path(), "--dry-run-clock"});
   std::string line;
   ASSERT_TRUE(qzt.ReadLine(line, seconds(20))) << ErrorsOf(qzt);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "BuiltTools.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
@@ -17,15 +18,10 @@ namespace {
 
 using std::chrono::seconds;
 
-std::string Tool(const char* name) {
-  const char* dir = std::getenv("QZT_TEST_TOOLS");
-  return std::string(dir ? dir : ".") + "/" + name;
-}
-
 // Scene 1: channels 1, 2 at 255, 128; scene 2: channel 3 at 77 (the one step of chase 1);
 // scene 3: channel 4 at 51 (program 1, cue 1); scene 4: channel 5 at 68 (program 2, cue 3).
 // Contact input 4 starts program 1.
-void WriteShow(const std::string& folder) {
+void WriteOscShow(const std::string& folder) {
   auto data = std::make_unique<ShowData>();
   const int levels[][2] = {{0, 255}, {2, 77}, {3, 51}, {4, 68}};
   int slots[4];
@@ -80,7 +76,7 @@ class OscPeer : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
     ASSERT_TRUE(veth_.ok());
-    WriteShow(dir_.path());
+    WriteOscShow(dir_.path());
     KeepOffRealSerialPorts(dir_.path());
     tshark_ = std::make_unique<ChildProgram>(std::vector<std::string>{
         "tshark", "-i", veth_.name(), "-n", "-l", "-f", "udp port 6454", "-a", "duration:120",
@@ -89,7 +85,7 @@ class OscPeer : public ::testing::Test {
     std::string seen;
     ASSERT_TRUE(tshark_->WaitForError("Capture started", seconds(30), seen)) << seen;
     qzt_ = std::make_unique<ChildProgram>(
-        std::vector<std::string>{Tool("qzt"), "--headless", "--folder", dir_.path()});
+        std::vector<std::string>{BuiltTool("qzt"), "--headless", "--folder", dir_.path()});
     ASSERT_TRUE(WaitForLine(*qzt_, "OSC: listening on port 8000", seen_)) << seen_;
   }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "BuiltTools.h"
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
 #include "showdata/DataSetFiles.h"
@@ -13,18 +14,13 @@ namespace {
 
 using std::chrono::seconds;
 
-std::string Qzt() {
-  const char* dir = std::getenv("QZT_TEST_TOOLS");
-  return std::string(dir ? dir : ".") + "/qzt";
-}
-
 struct Finished {
   int exitCode = -1;
   std::vector<std::string> out, err;  // complete lines only
 };
 
 Finished RunQzt(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {Qzt()};
+  std::vector<std::string> argv = {BuiltTool("qzt")};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProgram program(argv);
   Finished f;

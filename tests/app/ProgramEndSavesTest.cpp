@@ -29,7 +29,7 @@ constexpr int32_t kFeb1 = PackDate(2027, 2, 1);
 
 // Annual timer entry 1: every year, no weekday yet, two include dates out of order, time
 // table 1. Everything else as initialised; no auto start.
-void WriteShow(const std::string& folder) {
+void WriteAnnualShow(const std::string& folder) {
   auto data = std::make_unique<ShowData>();
   AnnualTimerEntry& e = data->Annual.Entries[0];
   data->ClearAnnualEntry(0);
@@ -145,7 +145,7 @@ TEST(ProgramEndSaves, SigtermOverAnEditingScreenKeepsItsEdits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder dir;
-    WriteShow(dir.path());
+    WriteAnnualShow(dir.path());
     RunAndTerminate(dir.path(), c.keys, c.title);
     c.check(dir.path());
   }

@@ -26,7 +26,7 @@ using std::chrono::seconds;
 
 // Program 1: scene 1 (channels 1 and 2 at 0x2A and 0x15) on part A, no fade. Nothing else:
 // no annual timer entry, no time table, no auto start.
-void WriteShow(const std::string& folder) {
+void WriteScheduleShow(const std::string& folder) {
   auto data = std::make_unique<ShowData>();
   const int scene = data->FindOrCreateScene(1);
   data->Scenes.Slots[scene].Levels[0] = 0x2A;
@@ -67,7 +67,7 @@ TEST_F(ScheduleEditProgram, ARowTypedAheadFiresAndItsSceneIsSent) {
   TestVeth veth;
   ASSERT_TRUE(veth.ok());
   TempFolder dir;
-  WriteShow(dir.path());
+  WriteScheduleShow(dir.path());
   KeepOffRealSerialPorts(dir.path());
   ChildProgram tshark({"tshark", "-i", veth.name(), "-n", "-l", "-f", "udp port 6454", "-a",
                        "duration:90", "-T", "fields", "-E", "separator=/t", "-e",

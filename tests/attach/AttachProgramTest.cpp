@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BuiltTools.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "TmuxTerminal.h"
@@ -19,11 +20,6 @@ namespace qzt::attach {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Tool(const char* name) {
-  const char* dir = std::getenv("QZT_TEST_TOOLS");
-  return std::string(dir ? dir : ".") + "/" + name;
-}
 
 // tshark on the test's veth: one line per Art-Net packet, its opcode and its levels in hex.
 std::vector<std::string> ArtnetCaptureArgs(const TestVeth& veth) {
@@ -67,13 +63,13 @@ class AttachProgramTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(OnRealNetwork()) << "sends Art-Net broadcasts: run inside `unshare -n`";
-    ASSERT_EQ(RunProgram({Tool("qzt-data"), "init", "--force", dir.path()}), 0);
+    ASSERT_EQ(RunProgram({BuiltTool("qzt-data"), "init", "--force", dir.path()}), 0);
     KeepOffRealSerialPorts(dir.path());
   }
 
   void StartProgram() {
     program = std::make_unique<ChildProgram>(
-        std::vector<std::string>{Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+        std::vector<std::string>{BuiltTool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
     const auto end = std::chrono::steady_clock::now() + 30s;
     std::string line;
     while (program->ReadLine(line, std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -86,7 +82,7 @@ class AttachProgramTest : public testing::Test {
 
   // qzt --attach in tmux session `name`, on the main menu.
   void Attach(const std::string& name) {
-    ASSERT_TRUE(tmux.Start(name, {Tool("qzt"), "--attach", "--folder", dir.path()}));
+    ASSERT_TRUE(tmux.Start(name, {BuiltTool("qzt"), "--attach", "--folder", dir.path()}));
     std::string pane;
     ASSERT_TRUE(tmux.WaitFor(name, "鍵盤:", pane)) << pane << tmux.History(name);
   }
@@ -154,7 +150,7 @@ TEST_F(AttachProgramTest, AYesNoQuestionIsAnsweredFromTheTerminal) {
   ASSERT_TRUE(tmux.Keys("a", {"Enter"}));
   std::string pane;
   ASSERT_TRUE(tmux.WaitForGone("a", "終了しますか", pane)) << pane;
-  EXPECT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "STATUS"}), 0) << "NO ended the program";
+  EXPECT_EQ(RunProgram({BuiltTool("qzt"), "--folder", dir.path(), "--send", "STATUS"}), 0) << "NO ended the program";
 
   ASSERT_TRUE(tmux.Keys("a", {"F12"}));
   ExpectOnScreen("a", "終了しますか");
@@ -174,7 +170,7 @@ TEST_F(AttachProgramTest, ADetachedViewerFindsTheSameScreenAgain) {
   ASSERT_TRUE(tmux.Keys("a", {"C-]"}));
   EXPECT_EQ(tmux.ExitCode("a"), 0);
   // The program runs on.
-  EXPECT_EQ(RunProgram({Tool("qzt"), "--folder", dir.path(), "--send", "STATUS"}), 0);
+  EXPECT_EQ(RunProgram({BuiltTool("qzt"), "--folder", dir.path(), "--send", "STATUS"}), 0);
 
   Attach("b");
   ExpectOnScreen("b", "ｼｰﾝNo.");

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "BuiltTools.h"
 #include "TempFolder.h"
 #include "TmuxTerminal.h"
 #include "io/IpcChannel.h"
@@ -23,11 +24,6 @@ namespace qzt::attach {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Qzt() {
-  const char* dir = std::getenv("QZT_TEST_TOOLS");
-  return std::string(dir ? dir : ".") + "/qzt";
-}
 
 // The program's end of the viewer socket, played by the test: one viewer at a time.
 class StandInProgram {
@@ -101,7 +97,7 @@ class AttachTerminalTest : public testing::Test {
   // Starts qzt --attach in session "v" and takes its connection and its hello.
   void Attach(const std::string& colorTerm = "truecolor") {
     ASSERT_TRUE(program.ok());
-    ASSERT_TRUE(tmux.Start("v", {Qzt(), "--attach", "--folder", dir.path()}, 140, 70, colorTerm));
+    ASSERT_TRUE(tmux.Start("v", {BuiltTool("qzt"), "--attach", "--folder", dir.path()}, 140, 70, colorTerm));
     ASSERT_TRUE(program.Accept()) << tmux.Screen("v");
     auto hello = program.Next();
     ASSERT_TRUE(hello && std::holds_alternative<seam::ViewerHello>(*hello));
@@ -231,12 +227,12 @@ TEST_F(AttachTerminalTest, EndsWithOneWhenTheProgramGoesOrIsNotThere) {
   EXPECT_NE(seen.find("qzt: the program closed the connection"), std::string::npos) << seen;
 
   TempFolder empty;
-  ChildProgram none({Qzt(), "--attach", "--folder", empty.path()});
+  ChildProgram none({BuiltTool("qzt"), "--attach", "--folder", empty.path()});
   std::string line;
   ASSERT_TRUE(none.ReadErrorLine(line, 20s));
   EXPECT_EQ(line, "qzt: no program is running on this folder (nothing listens at " + empty.Path("QZT.VIEW") + ")");
   EXPECT_EQ(none.Wait(), 1);
-  ChildProgram wrong({Qzt(), "--attach", "--headless", "--folder", empty.path()});
+  ChildProgram wrong({BuiltTool("qzt"), "--attach", "--headless", "--folder", empty.path()});
   EXPECT_EQ(wrong.Wait(), 2);
 }
 
@@ -280,7 +276,7 @@ TEST(AttachUsers, ASocketOfAnotherUserIsRefused) {
   ::close(ready[0]);
 
   ChildProgram viewer({"setpriv", "--reuid=" + std::to_string(kViewer), "--regid=" + std::to_string(kViewer),
-                       "--clear-groups", Qzt(), "--attach", "--folder", dir.path()});
+                       "--clear-groups", BuiltTool("qzt"), "--attach", "--folder", dir.path()});
   std::string line;
   EXPECT_TRUE(viewer.ReadErrorLine(line, 20s));
   EXPECT_EQ(line, "qzt: " + path + " is served by user 65534, not by this user");

@@ -2,7 +2,7 @@
 
 #include "CompositionFixture.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 namespace {
 
 // Scenes 0..3 light channel 0 at 10, 20, 30, 40 so the output names the step shown.
@@ -259,4 +259,4 @@ TEST_F(ChaseTest, BlackoutDarkensEverythingAndFreesChasesInTheNextFrame) {
 }
 
 }  // namespace
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

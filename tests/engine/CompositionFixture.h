@@ -13,7 +13,7 @@
 #include "engine/EngineSteps.h"
 #include "showdata/ShowData.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 
 // Hands out the numbers a test scripted, in order; counts how many were drawn.
 class ScriptedRandom : public ChaseRandomSource {
@@ -77,4 +77,4 @@ class CompositionTest : public ::testing::Test {
   uint8_t out[kChannels] = {};
 };
 
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

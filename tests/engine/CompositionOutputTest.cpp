@@ -1,6 +1,6 @@
 #include "CompositionFixture.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 namespace {
 
 using OutputTest = CompositionTest;
@@ -125,4 +125,4 @@ TEST_F(OutputTest, RemoteLevelWritesStayInsideTheUniverse) {
 }
 
 }  // namespace
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

@@ -3,7 +3,7 @@
 
 #include "CompositionFixture.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 namespace {
 
 using SceneFadeTest = CompositionTest;
@@ -205,4 +205,4 @@ TEST_F(CompositionTest, TwoPartsOnOneChannelMergeHighestTakesByteByByte) {
 }
 
 }  // namespace
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

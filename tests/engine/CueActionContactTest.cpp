@@ -2,7 +2,7 @@
 #include "CueActionFixture.h"
 #include "engine/ContactScan.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 namespace {
 
 constexpr uint8_t kBit3 = 0x04;  // contact output 3
@@ -123,4 +123,4 @@ TEST_F(CueActionTest, ContactActionKeepsAPendingRequestAndItsEntryIsPostedLater)
 }
 
 }  // namespace
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

@@ -10,7 +10,7 @@
 #include "engine/CueActions.h"
 #include "showdata/ShowData.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 
 class CueActionTest : public ::testing::Test {
  protected:
@@ -46,4 +46,4 @@ class CueActionTest : public ::testing::Test {
   }
 };
 
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

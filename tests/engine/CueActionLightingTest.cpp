@@ -1,7 +1,7 @@
 // Scene, chase and chase-fade cues reach the composition with every parameter in place.
 #include "CueActionFixture.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 namespace {
 
 Bytes SceneParam(char part, int32_t fade, char curve, int16_t s1, int16_t s2, int16_t s3) {
@@ -104,4 +104,4 @@ TEST_F(CueActionLightingTest, ChaseCuesOnPartsDAndERequireExtendedParts) {
 }
 
 }  // namespace
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

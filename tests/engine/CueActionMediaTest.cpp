@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace qzt::testing {
+namespace qzt::testkit {
 namespace {
 
 std::string TakenPlay(SoundRequests& s) {
@@ -147,4 +147,4 @@ TEST(CueActionNoDevices, EveryCueIsSafeWithoutDevices) {
 }
 
 }  // namespace
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

@@ -1,7 +1,7 @@
 // MIDI, MIDI Machine Control and RS-232 cues: the exact bytes that reach the devices.
 #include "CueActionFixture.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 namespace {
 
 TEST_F(CueActionTest, MidiCueAddsChannelToStatus) {
@@ -152,4 +152,4 @@ TEST_F(CueActionTest, V730WithoutAnyOpenPortDoesNothing) {
 }
 
 }  // namespace
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

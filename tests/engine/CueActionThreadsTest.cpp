@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-namespace qzt::testing {
+namespace qzt::testkit {
 namespace {
 
 TEST_F(CueActionTest, SoundRequestsHandOverWholeAliasesAcrossThreads) {
@@ -82,4 +82,4 @@ TEST(CueActionSoundRequests, OpenAndCloseStayPendingUntilFinished) {
 }
 
 }  // namespace
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

@@ -6,7 +6,7 @@
 
 #include "engine/Devices.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -107,4 +107,4 @@ class FakeRunner final : public RunnerHooks {
   }
 };
 
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

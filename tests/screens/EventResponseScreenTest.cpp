@@ -13,8 +13,6 @@
 namespace qzt {
 namespace {
 
-using namespace evtlayout;
-
 class EventResponseScreenTest : public testing::Test, public RunScreenFixture {
  protected:
   EventResponseScreenTest() {
@@ -27,13 +25,15 @@ class EventResponseScreenTest : public testing::Test, public RunScreenFixture {
   EventEntry& Entry(int i) { return data->Events.Entries[i]; }
   // The cursor's row on the page: where the cursor colour is.
   int CursorPageRow() {
-    for (int r = FirstRow; r < FirstRow + PageRows; ++r)
-      for (int c = RowX; c < RowX + 70; ++c)
-        if (screen.Cell(c, r).bg == screen.ColorOf(color::Cursor)) return r - FirstRow;
+    for (int r = evtlayout::FirstRow; r < evtlayout::FirstRow + evtlayout::PageRows; ++r)
+      for (int c = evtlayout::RowX; c < evtlayout::RowX + 70; ++c)
+        if (screen.Cell(c, r).bg == screen.ColorOf(color::Cursor)) return r - evtlayout::FirstRow;
     return -1;
   }
   // The text of the cursor's row, from the label on.
-  std::string CursorRowText(int count = 80) { return Text(LabelX, FirstRow + CursorPageRow(), count); }
+  std::string CursorRowText(int count = 80) {
+    return Text(evtlayout::LabelX, evtlayout::FirstRow + CursorPageRow(), count);
+  }
   // The entry as the EVT file holds it.
   EventEntry SavedEntry(int i) {
     EventEntry e{};
@@ -49,12 +49,12 @@ class EventResponseScreenTest : public testing::Test, public RunScreenFixture {
 
 TEST_F(EventResponseScreenTest, RowsHeadingsAndKeyBar) {
   EXPECT_EQ(Text(1, 0, 25), " 外部要因に対する動作設定");
-  EXPECT_EQ(Text(LabelX, HeadingRow1, 5), " 要因");
-  EXPECT_EQ(Text(LabelX, FirstRow, 7), "TC_In: ");
-  EXPECT_EQ(Text(LabelX, FirstRow + 1, 7), "TC_Of: ");
-  EXPECT_EQ(Text(LabelX, FirstRow + 2, 7), "    1: ");
+  EXPECT_EQ(Text(evtlayout::LabelX, evtlayout::HeadingRow1, 5), " 要因");
+  EXPECT_EQ(Text(evtlayout::LabelX, evtlayout::FirstRow, 7), "TC_In: ");
+  EXPECT_EQ(Text(evtlayout::LabelX, evtlayout::FirstRow + 1, 7), "TC_Of: ");
+  EXPECT_EQ(Text(evtlayout::LabelX, evtlayout::FirstRow + 2, 7), "    1: ");
   // A new table: no programs, no contacts, inputs accepted with the timer off.
-  EXPECT_EQ(Text(RowX, FirstRow + 2, 59),
+  EXPECT_EQ(Text(evtlayout::RowX, evtlayout::FirstRow + 2, 59),
             " _ ______ ______ ______ ______  __ __ __ __ __ __ __ __ 禁 ");
   EXPECT_EQ(screen.FuncKeyText(), "次送り|時修正|$$$$$$$$ヘルプ|メﾆｭｰ");
   Press(vk::Right);
@@ -64,13 +64,13 @@ TEST_F(EventResponseScreenTest, RowsHeadingsAndKeyBar) {
 }
 
 TEST_F(EventResponseScreenTest, InputsNineAndUpAreDimmedWithEightInputs) {
-  const int row9 = FirstRow + 10;  // entry 10 = input 9
-  EXPECT_EQ(Text(LabelX, row9, 7), "    9: ");
-  EXPECT_EQ(screen.Cell(RowX + 1, row9).fg, screen.ColorOf(color::WinNgFg));
-  EXPECT_EQ(screen.Cell(RowX + 1, row9 - 1).fg, screen.ColorOf(color::WinFg));
+  const int row9 = evtlayout::FirstRow + 10;  // entry 10 = input 9
+  EXPECT_EQ(Text(evtlayout::LabelX, row9, 7), "    9: ");
+  EXPECT_EQ(screen.Cell(evtlayout::RowX + 1, row9).fg, screen.ColorOf(color::WinNgFg));
+  EXPECT_EQ(screen.Cell(evtlayout::RowX + 1, row9 - 1).fg, screen.ColorOf(color::WinFg));
   env.Env.ExtInputs = 1;
   Press(0);  // redrawn
-  EXPECT_EQ(screen.Cell(RowX + 1, row9).fg, screen.ColorOf(color::WinFg));
+  EXPECT_EQ(screen.Cell(evtlayout::RowX + 1, row9).fg, screen.ColorOf(color::WinFg));
 }
 
 TEST_F(EventResponseScreenTest, SpecialProgramsOnlyOnInputRowsAndSavedAtOnce) {

@@ -15,8 +15,6 @@
 namespace qzt {
 namespace {
 
-using namespace runlayout;
-
 class RunScreenTest : public testing::Test, public RunScreenFixture {
  protected:
   RunScreenTest() {
@@ -26,12 +24,12 @@ class RunScreenTest : public testing::Test, public RunScreenFixture {
 
   void OpenManual(int clock) { ASSERT_EQ(screens.OpenRunScreen(&mainWindow, clock, RunKindManual), 1); }
 
-  std::string Status() { return Text(1, StatusRow, 8); }
-  std::string FieldValue(int row) { return Text(ValueX, row, 6); }
+  std::string Status() { return Text(1, runlayout::StatusRow, 8); }
+  std::string FieldValue(int row) { return Text(runlayout::ValueX, row, 6); }
   // The level cell of channel index ch (4 cells).
   std::string LevelCell(int ch) {
-    return Text(LevelFirstX + (ch % LevelsPerRow) * LevelCellWidth, LevelFirstRow + ch / LevelsPerRow,
-                LevelCellWidth);
+    return Text(runlayout::LevelFirstX + (ch % runlayout::LevelsPerRow) * runlayout::LevelCellWidth,
+                runlayout::LevelFirstRow + ch / runlayout::LevelsPerRow, runlayout::LevelCellWidth);
   }
   // Types `text` into the field under the cursor, started by its first character.
   void TypeIntoField(RunField field, const std::string& text) {
@@ -96,22 +94,22 @@ TEST_F(RunScreenTest, DigitsSetProgramTopAndEndWithOneDecimal) {
   TypeIntoField(RunField::Program, "2");
   EXPECT_EQ(RunState().Program, 1);
   EXPECT_EQ(RunState().EndCue, 2);
-  EXPECT_EQ(FieldValue(EndRow), "   3. ");
+  EXPECT_EQ(FieldValue(runlayout::EndRow), "   3. ");
 
   TypeIntoField(RunField::Program, "1");
   TypeIntoField(RunField::TopCue, "3.5");
   EXPECT_EQ(RunState().TopCue, 2);
   EXPECT_EQ(RunState().NextCue, 2);
   EXPECT_EQ(RunState().CurrentTime, 200);
-  EXPECT_EQ(FieldValue(TopRow), "   3.5");
+  EXPECT_EQ(FieldValue(runlayout::TopRow), "   3.5");
   TypeIntoField(RunField::EndCue, "4");
   EXPECT_EQ(RunState().EndCue, 3);
-  EXPECT_EQ(FieldValue(EndRow), "   4. ");
+  EXPECT_EQ(FieldValue(runlayout::EndRow), "   4. ");
 
   // The line input opened on the field's own cells.
   const auto& last = services.dialogs.Log().back();
-  EXPECT_EQ(last.request.row, EndRow);
-  EXPECT_EQ(last.request.column, ValueX);
+  EXPECT_EQ(last.request.row, runlayout::EndRow);
+  EXPECT_EQ(last.request.column, runlayout::ValueX);
   EXPECT_EQ(last.request.text, "4");
 }
 
@@ -156,12 +154,12 @@ TEST_F(RunScreenTest, PauseAndResumeShowInTheStatus) {
   Cycle(1500);  // the step sees 0 s and fires cue 1; the cycle then counts 1.5 s of ticks
   Cycle(20);    // 1.5 s: cue 2 fires
   Refresh();
-  EXPECT_EQ(Text(ClockX, StatusRow, 24), "内部クロック 00:00:01.5 ");
+  EXPECT_EQ(Text(runlayout::ClockX, runlayout::StatusRow, 24), "内部クロック 00:00:01.5 ");
   Press(vk::F7);
   EXPECT_EQ(Status(), " Pause  ");
   Cycle(5000);  // paused: the time stands
   Refresh();
-  EXPECT_EQ(Text(ClockX, StatusRow, 24), "内部クロック 00:00:01.5 ");
+  EXPECT_EQ(Text(runlayout::ClockX, runlayout::StatusRow, 24), "内部クロック 00:00:01.5 ");
   Press(vk::F8);
   EXPECT_EQ(Status(), " Run    ");
   EXPECT_EQ(port.fired, (std::vector<int>{0, 1}));
@@ -214,10 +212,10 @@ TEST_F(RunScreenTest, EnterStepsATriggerRunOneCueAtATime) {
   Press(vk::Return);
   Press(vk::Return);
   EXPECT_EQ(port.fired, (std::vector<int>{0, 1}));
-  EXPECT_EQ(Text(2, LastCueRow, 7), "現在ｷｭｰ");
-  EXPECT_EQ(Text(CueLineX, LastCueRow, 6), "   2. ");
-  EXPECT_EQ(Text(CueLineX, NextCueRow, 6), "   3.5");
-  EXPECT_EQ(Text(CueLineX, NextCueRow + 1, 6), "   4. ");
+  EXPECT_EQ(Text(2, runlayout::LastCueRow, 7), "現在ｷｭｰ");
+  EXPECT_EQ(Text(runlayout::CueLineX, runlayout::LastCueRow, 6), "   2. ");
+  EXPECT_EQ(Text(runlayout::CueLineX, runlayout::NextCueRow, 6), "   3.5");
+  EXPECT_EQ(Text(runlayout::CueLineX, runlayout::NextCueRow + 1, 6), "   4. ");
   screens.StepTriggerRun();  // a GO from an input does the same
   EXPECT_EQ(port.fired.back(), 2);
 }
@@ -261,7 +259,7 @@ TEST_F(RunScreenTest, LevelGridShowsPercentOr255OfControlOrOutputLevels) {
   engine.WriteRemoteLevels(20, levels, 4);  // channels 21..24
   Cycle();
   OpenManual(ClockInternal);
-  EXPECT_EQ(Text(2, LevelHeadingRow, 16), "ｺﾝﾄﾛｰﾙ出力  Ch.:");
+  EXPECT_EQ(Text(2, runlayout::LevelHeadingRow, 16), "ｺﾝﾄﾛｰﾙ出力  Ch.:");
   EXPECT_EQ(LevelCell(20), " ..");
   EXPECT_EQ(LevelCell(21), " 01");
   EXPECT_EQ(LevelCell(22), " 50");
@@ -272,13 +270,15 @@ TEST_F(RunScreenTest, LevelGridShowsPercentOr255OfControlOrOutputLevels) {
   EXPECT_EQ(LevelCell(22), "128");
   EXPECT_EQ(LevelCell(23), "255");
   // 255 is highlighted.
-  auto cellOf = [](int ch) { return LevelFirstX + (ch % LevelsPerRow) * LevelCellWidth; };
-  const int row = LevelFirstRow + 23 / LevelsPerRow;
+  auto cellOf = [](int ch) {
+    return runlayout::LevelFirstX + (ch % runlayout::LevelsPerRow) * runlayout::LevelCellWidth;
+  };
+  const int row = runlayout::LevelFirstRow + 23 / runlayout::LevelsPerRow;
   EXPECT_EQ(screen.Cell(cellOf(23), row).bg, screen.ColorOf(color::WinHiBg));
   EXPECT_EQ(screen.Cell(cellOf(22), row).bg, screen.ColorOf(color::WinBg));
 
   Press(vk::F4);
-  EXPECT_EQ(Text(2, LevelHeadingRow, 16), "   DMX出力  Ch.:");
+  EXPECT_EQ(Text(2, runlayout::LevelHeadingRow, 16), "   DMX出力  Ch.:");
   engine.WithLock([&](Composition& parts) {
     EXPECT_EQ(LevelCell(23), StrPrintf("%3s", LevelCellText(parts.OutputLevels()[23], 1).c_str()));
     return 0;
@@ -298,21 +298,23 @@ TEST_F(RunScreenTest, SoundAndDmxPlayRowsShowWhatPlays) {
   FakePlayback playback;
   screens.Run().SetPlaybackSource(&playback);
   OpenManual(ClockInternal);
-  auto row = [&](int dy) { return Text(PlaybackX, dy, 32); };
-  EXPECT_EQ(row(SoundRow), "  サウンド:__:__:__ ____________");
-  EXPECT_EQ(row(DmxPlayRow), "   DMX再生:__:__:__ ___________ ");
-  EXPECT_EQ(screen.Cell(PlaybackX + 11, SoundRow).fg, screen.ColorOf(color::WinNgFg));
+  auto row = [&](int dy) { return Text(runlayout::PlaybackX, dy, 32); };
+  EXPECT_EQ(row(runlayout::SoundRow), "  サウンド:__:__:__ ____________");
+  EXPECT_EQ(row(runlayout::DmxPlayRow), "   DMX再生:__:__:__ ___________ ");
+  EXPECT_EQ(screen.Cell(runlayout::PlaybackX + 11, runlayout::SoundRow).fg,
+            screen.ColorOf(color::WinNgFg));
 
   playback.sound = {true, 3725999, "ｵｰﾌﾟﾆﾝｸﾞ_BGM_LONG_NAME"};  // 1 h 2 min 5.999 s
   playback.dmx = {true, 40 * 20, "SHOW"};
   screens.RunWindow()->refreshHandler();
-  EXPECT_EQ(row(SoundRow), "  サウンド:01:02:05 ｵｰﾌﾟﾆﾝｸﾞ_BGM");
-  EXPECT_EQ(row(DmxPlayRow), "   DMX再生:00:00:00 SHOW        ");
-  EXPECT_EQ(screen.Cell(PlaybackX + 11, SoundRow).fg, screen.ColorOf(color::WinHiFg));
+  EXPECT_EQ(row(runlayout::SoundRow), "  サウンド:01:02:05 ｵｰﾌﾟﾆﾝｸﾞ_BGM");
+  EXPECT_EQ(row(runlayout::DmxPlayRow), "   DMX再生:00:00:00 SHOW        ");
+  EXPECT_EQ(screen.Cell(runlayout::PlaybackX + 11, runlayout::SoundRow).fg,
+            screen.ColorOf(color::WinHiFg));
 
   playback.dmx = {};
   screens.RunWindow()->refreshHandler();
-  EXPECT_EQ(row(DmxPlayRow), "   DMX再生:__:__:__ ___________ ");
+  EXPECT_EQ(row(runlayout::DmxPlayRow), "   DMX再生:__:__:__ ___________ ");
   screens.Run().SetPlaybackSource(nullptr);
 }
 
@@ -321,9 +323,9 @@ TEST_F(RunScreenTest, EmptyProgramOpensWithoutANextCue) {
   runner.Saved().Program = 5;
   OpenManual(ClockInternal);
   EXPECT_EQ(RunState().NextCue, -1);
-  EXPECT_EQ(FieldValue(TopRow), "  --- ");
-  EXPECT_EQ(Text(CueLineX, NextCueRow, 6), "......");
-  EXPECT_EQ(FieldValue(EndRow), "  --- ");
+  EXPECT_EQ(FieldValue(runlayout::TopRow), "  --- ");
+  EXPECT_EQ(Text(runlayout::CueLineX, runlayout::NextCueRow, 6), "......");
+  EXPECT_EQ(FieldValue(runlayout::EndRow), "  --- ");
   Press(vk::F5);  // top 0 lies after end -1
   EXPECT_EQ(screen.StatusText(), kTopAfterEndMessage);
   Cycle();
@@ -334,11 +336,11 @@ TEST_F(RunScreenTest, ClickOnAFieldRowMovesTheCursor) {
   OpenManual(ClockInternal);
   ChWindow* w = screens.RunWindow();
   ASSERT_NE(w, nullptr);
-  w->mouseHandler(20, EndRow, MouseButton::Left, shift::None);
+  w->mouseHandler(20, runlayout::EndRow, MouseButton::Left, shift::None);
   EXPECT_EQ(screens.Run().Cursor(), RunField::EndCue);
-  EXPECT_EQ(screen.Cell(ValueX, EndRow).bg, screen.ColorOf(color::Cursor));
-  EXPECT_EQ(screen.Cell(ValueX, ProgramRow).bg, screen.ColorOf(color::WinBg));
-  w->mouseHandler(20, ModeRow, MouseButton::Left, shift::None);
+  EXPECT_EQ(screen.Cell(runlayout::ValueX, runlayout::EndRow).bg, screen.ColorOf(color::Cursor));
+  EXPECT_EQ(screen.Cell(runlayout::ValueX, runlayout::ProgramRow).bg, screen.ColorOf(color::WinBg));
+  w->mouseHandler(20, runlayout::ModeRow, MouseButton::Left, shift::None);
   EXPECT_EQ(screens.Run().Cursor(), RunField::EndCue);
 }
 

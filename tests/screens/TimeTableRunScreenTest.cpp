@@ -12,8 +12,6 @@
 namespace qzt {
 namespace {
 
-using namespace ttlayout;
-
 constexpr int32_t At(int h, int m, int s) { return (h * 3600 + m * 60 + s) * 100; }
 constexpr int16_t kTimed = 1;
 
@@ -43,7 +41,7 @@ class TimeTableRunScreenTest : public testing::Test, public RunScreenFixture {
   }
 
   int Open(ScheduleOpening kind) { return screens.OpenTimeTableRunScreen(&mainWindow, kind); }
-  std::string EntryRow(int i) { return Text(EntryX, FirstEntryRow + i, 8); }
+  std::string EntryRow(int i) { return Text(ttlayout::EntryX, ttlayout::FirstEntryRow + i, 8); }
 
   ScopedTimeZone zone_{kJapanZone};  // the sun times shown are Japanese times
   int rows_ = 0;
@@ -57,17 +55,18 @@ TEST_F(TimeTableRunScreenTest, FromTheMenuListsTodaysRowsAndWaits) {
   EXPECT_EQ(Open(ScheduleOpening::FromMenu), 0);
 
   EXPECT_EQ(Text(1, 0, 23), " 年間タイマーによる実行");
-  EXPECT_EQ(Text(2, ClockRow, 13), "13:05:09 (金)");
-  EXPECT_EQ(Text(20, ClockRow, 6), "準備中");
-  EXPECT_EQ(Text(30, ClockRow, 10), "日出:04:25");
-  EXPECT_EQ(Text(42, ClockRow, 10), "日没:19:00");
-  EXPECT_EQ(Text(2, HeadingRow, 30), "    本日の待機中プログラム    ");
-  EXPECT_EQ(Text(34, HeadingRow, 7), "No.:  1");
-  EXPECT_EQ(Text(44, HeadingRow, 9), "total:  3");
-  EXPECT_EQ(Text(EntryX, ColumnRow2, 9), "  時刻   ");
+  EXPECT_EQ(Text(2, ttlayout::ClockRow, 13), "13:05:09 (金)");
+  EXPECT_EQ(Text(20, ttlayout::ClockRow, 6), "準備中");
+  EXPECT_EQ(Text(30, ttlayout::ClockRow, 10), "日出:04:25");
+  EXPECT_EQ(Text(42, ttlayout::ClockRow, 10), "日没:19:00");
+  EXPECT_EQ(Text(2, ttlayout::HeadingRow, 30), "    本日の待機中プログラム    ");
+  EXPECT_EQ(Text(34, ttlayout::HeadingRow, 7), "No.:  1");
+  EXPECT_EQ(Text(44, ttlayout::HeadingRow, 9), "total:  3");
+  EXPECT_EQ(Text(ttlayout::EntryX, ttlayout::ColumnRow2, 9), "  時刻   ");
   // Without AutoRun waiting and passed rows are listed alike.
   EXPECT_EQ(EntryRow(0), "08:00:00");
-  EXPECT_EQ(Text(EntryX + 8, FirstEntryRow + 1, 34), "   _ ______ ______ ______ ______  ");
+  EXPECT_EQ(Text(ttlayout::EntryX + 8, ttlayout::FirstEntryRow + 1, 34),
+            "   _ ______ ______ ______ ______  ");
   EXPECT_EQ(EntryRow(2), "18:00:00");
   EXPECT_EQ(screen.FuncKeyText(), "$$$$ 開始|前開始|$$$ 暗転|ヘルプ| 停止");
   EXPECT_TRUE(mailbox.AcceptTimer);
@@ -91,7 +90,7 @@ TEST_F(TimeTableRunScreenTest, F6StartsWithTheLastPassedEntry) {
   Press(vk::F6);
   EXPECT_EQ(schedule.DueRow(), 1);
   EXPECT_EQ(mailbox.RunnerRequest.load(), RequestTimeTableRowDue);
-  EXPECT_EQ(Text(20, ClockRow, 6), "実行中");
+  EXPECT_EQ(Text(20, ttlayout::ClockRow, 6), "実行中");
   EXPECT_EQ(screen.FuncKeyText(), "$$$$前実行|$$$$ 暗転|ヘルプ| 停止");
 }
 
@@ -107,7 +106,7 @@ TEST_F(TimeTableRunScreenTest, AutomaticOpeningListsOnlyWaitingRowsAndClearsInhi
 
   Open(ScheduleOpening::AfterStartUp);
   EXPECT_FALSE(engine.WithLock([&](Composition&) { return cueActions.ContactInhibited(0); }));
-  EXPECT_EQ(Text(20, ClockRow, 6), "実行中");
+  EXPECT_EQ(Text(20, ttlayout::ClockRow, 6), "実行中");
   EXPECT_EQ(EntryRow(0), "18:00:00");
   EXPECT_EQ(EntryRow(1), "        ");
 
@@ -126,8 +125,8 @@ TEST_F(TimeTableRunScreenTest, NoTableForTodayShowsDashes) {
   data->Annual.Entries[0].DayMask = 0;  // no weekday matches
   AddRow(kTimed, At(18, 0, 0));
   Open(ScheduleOpening::FromMenu);
-  EXPECT_EQ(Text(34, HeadingRow, 7), "No.: --");
-  EXPECT_EQ(Text(44, HeadingRow, 9), "total:  0");
+  EXPECT_EQ(Text(34, ttlayout::HeadingRow, 7), "No.: --");
+  EXPECT_EQ(Text(44, ttlayout::HeadingRow, 9), "total:  0");
   EXPECT_EQ(EntryRow(0), "        ");
   Press(vk::F6);  // nothing to start from
   EXPECT_EQ(mailbox.RunnerRequest.load(), RequestNone);
@@ -145,13 +144,14 @@ TEST_F(TimeTableRunScreenTest, RefreshFollowsTheClockAndRowStates) {
     schedule.PerformDueRow([](const uint8_t*) {}, [](const RowRunParameters&) {});
   });
   Refresh();
-  EXPECT_EQ(Text(2, ClockRow, 8), "13:05:30");
+  EXPECT_EQ(Text(2, ttlayout::ClockRow, 8), "13:05:30");
   EXPECT_EQ(EntryRow(0), "18:00:00");
   Press(vk::F5);  // the previous row only becomes one when its run ends
   engine.WithLock([&](Composition&) { schedule.RowRunEnded(); });
   Refresh();
   EXPECT_EQ(EntryRow(0), "13:05:30");  // listed again as the previous row, for F5
-  EXPECT_EQ(screen.Cell(EntryX, FirstEntryRow).fg, screen.ColorOf(color::WinNgFg));
+  EXPECT_EQ(screen.Cell(ttlayout::EntryX, ttlayout::FirstEntryRow).fg,
+            screen.ColorOf(color::WinNgFg));
   EXPECT_EQ(EntryRow(1), "18:00:00");
 }
 
@@ -163,7 +163,7 @@ TEST_F(TimeTableRunScreenTest, ClosingARowsRunShowsTheScheduleAgain) {
   ASSERT_EQ(screens.OpenRunScreen(screens.TimeTableRunWindow(), ClockTrigger, RunKindTimeTable), 1);
   // The run screen lies over the schedule: its title and its next-cue row.
   EXPECT_EQ(Text(1, 0, 13), " トリガー実行");
-  EXPECT_EQ(Text(EntryX, FirstEntryRow, 8), "  次ｷｭｰ ");
+  EXPECT_EQ(Text(ttlayout::EntryX, ttlayout::FirstEntryRow, 8), "  次ｷｭｰ ");
 
   RouterHooks hooks;
   EventRouter router(windows, hooks);
@@ -175,7 +175,7 @@ TEST_F(TimeTableRunScreenTest, ClosingARowsRunShowsTheScheduleAgain) {
 }
 
 TEST_F(TimeTableRunScreenTest, KeysAndTheWheelScrollTheRowsBeyondTheWindow) {
-  constexpr int kRows = EntryRows + 9;
+  constexpr int kRows = ttlayout::EntryRows + 9;
   for (int i = 0; i < kRows; ++i) AddRow(kTimed, At(14, i, 0));
   Open(ScheduleOpening::FromMenu);
   RouterHooks hooks;
@@ -201,9 +201,9 @@ TEST_F(TimeTableRunScreenTest, KeysAndTheWheelScrollTheRowsBeyondTheWindow) {
     SCOPED_TRACE(n++);
     step.act();
     EXPECT_EQ(EntryRow(0), step.first);
-    EXPECT_EQ(EntryRow(EntryRows - 1), step.last);
+    EXPECT_EQ(EntryRow(ttlayout::EntryRows - 1), step.last);
   }
-  EXPECT_EQ(Text(44, HeadingRow, 9), "total: 30");
+  EXPECT_EQ(Text(44, ttlayout::HeadingRow, 9), "total: 30");
 }
 
 TEST_F(TimeTableRunScreenTest, TheTickRedrawsAScheduleThatWasBlanked) {
@@ -211,7 +211,7 @@ TEST_F(TimeTableRunScreenTest, TheTickRedrawsAScheduleThatWasBlanked) {
   Open(ScheduleOpening::AfterStartUp);
   screens.TimeTableRunWindow()->Open();  // frame and blank interior only
   Refresh();
-  EXPECT_EQ(Text(EntryX, ColumnRow2, 9), "  時刻   ");
+  EXPECT_EQ(Text(ttlayout::EntryX, ttlayout::ColumnRow2, 9), "  時刻   ");
   EXPECT_EQ(EntryRow(0), "18:00:00");
 }
 

@@ -12,7 +12,7 @@
 namespace qzt::shell {
 namespace {
 
-struct KeyCase {
+struct AnswerKeyCase {
   MessageBoxKind kind;
   std::vector<Qt::Key> keys;
   int expected;
@@ -28,7 +28,7 @@ int AnswerWith(ChScreen& screen, MessageBoxKind kind, const std::vector<Qt::Key>
 
 TEST(MessageBoxDialog, KeysChooseAndAnswer) {
   ChScreen screen;
-  const KeyCase cases[] = {
+  const AnswerKeyCase cases[] = {
       {MessageBoxKind::YesNo, {Qt::Key_Return}, kMessageBoxNo},  // NO is preselected
       {MessageBoxKind::YesNo, {Qt::Key_Y, Qt::Key_Return}, kMessageBoxOk},
       {MessageBoxKind::YesNo, {Qt::Key_Left, Qt::Key_Space}, kMessageBoxOk},
@@ -38,7 +38,7 @@ TEST(MessageBoxDialog, KeysChooseAndAnswer) {
       {MessageBoxKind::Ok, {Qt::Key_Y, Qt::Key_Left, Qt::Key_Return}, kMessageBoxOk},
       {MessageBoxKind::Ok, {Qt::Key_Escape}, kMessageBoxNo},
   };
-  for (const KeyCase& c : cases)
+  for (const AnswerKeyCase& c : cases)
     EXPECT_EQ(AnswerWith(screen, c.kind, c.keys), c.expected) << "case with " << c.keys.size() << " keys";
 }
 

@@ -44,7 +44,6 @@ TEST_P(LineInputChecks, AcceptOrRejectWithTheirMessage) {
   }
 }
 
-using namespace inputmode;
 constexpr const char* kOk = "";
 const char* const kRange = "範囲を超えています";
 const char* const kFormat = "不正な書式です";
@@ -66,37 +65,39 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Time, LineInputChecks,
     ::testing::Values(
-        InputCase{"TenthsWithoutPoint", TimeTenths, "12:34:56", kOk, 452960},
-        InputCase{"TenthsWithTrailingPoint", TimeTenths, "12:34:56.", kOk, 452960},
-        InputCase{"TenthsSecondsOnly", TimeTenths, "5", kOk, 50},
-        InputCase{"TenthsMinutesAndSeconds", TimeTenths, "1:30.5", kOk, 905},
-        InputCase{"HourPastTheDay", TimeTenths, "24:00:00.0", kRange},
-        InputCase{"LettersInTheHour", TimeTenths, "ab:00:00.0", kFormat},
-        InputCase{"NegativeHour", TimeTenths, "-1:00:00.0", kFormat},
-        InputCase{"SixtyMinutes", TimeTenths, "00:60:00.0", kRange},
-        InputCase{"Frames30OneDigit", Time30, "1.5", kOk, 12},  // frame 5 = 1.67 -> 2 units
-        InputCase{"Frames30Last", Time30, "1.29", kOk, 20},
-        InputCase{"Frames30TooMany", Time30, "1.30", kRange},
-        InputCase{"Frames30At100Units", Time30, "0.15", kOk, 50, 100},
-        InputCase{"Frames24Rejects24", Time24, "0.24", kRange},
-        InputCase{"Frames25Accepts24", Time25, "0.24", kOk, 10}),  // 24*10/25 + 0.5 = 10.1
+        InputCase{"TenthsWithoutPoint", inputmode::TimeTenths, "12:34:56", kOk, 452960},
+        InputCase{"TenthsWithTrailingPoint", inputmode::TimeTenths, "12:34:56.", kOk, 452960},
+        InputCase{"TenthsSecondsOnly", inputmode::TimeTenths, "5", kOk, 50},
+        InputCase{"TenthsMinutesAndSeconds", inputmode::TimeTenths, "1:30.5", kOk, 905},
+        InputCase{"HourPastTheDay", inputmode::TimeTenths, "24:00:00.0", kRange},
+        InputCase{"LettersInTheHour", inputmode::TimeTenths, "ab:00:00.0", kFormat},
+        InputCase{"NegativeHour", inputmode::TimeTenths, "-1:00:00.0", kFormat},
+        InputCase{"SixtyMinutes", inputmode::TimeTenths, "00:60:00.0", kRange},
+        InputCase{"Frames30OneDigit", inputmode::Time30, "1.5", kOk,
+                  12},  // frame 5 = 1.67 -> 2 units
+        InputCase{"Frames30Last", inputmode::Time30, "1.29", kOk, 20},
+        InputCase{"Frames30TooMany", inputmode::Time30, "1.30", kRange},
+        InputCase{"Frames30At100Units", inputmode::Time30, "0.15", kOk, 50, 100},
+        InputCase{"Frames24Rejects24", inputmode::Time24, "0.24", kRange},
+        InputCase{"Frames25Accepts24", inputmode::Time25, "0.24", kOk,
+                  10}),  // 24*10/25 + 0.5 = 10.1
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     RealAndText, LineInputChecks,
-    ::testing::Values(InputCase{"RealInRange", Real, "2.5", kOk, -1},
-                      InputCase{"RealMinusOneIsAlwaysAccepted", Real, "-1", kOk, -1},
-                      InputCase{"RealAboveMaximum", Real, "10.5", kRange},
-                      InputCase{"RealNotANumber", Real, "2,5", kInvalid},
-                      InputCase{"RealInfinity", Real, "inf", kInvalid},
-                      InputCase{"FreeTextIsNotChecked", FreeText, "abc", kOk, -1},
-                      InputCase{"FreeTextKeepsItsNumber", FreeText, "42", kOk, 42}),
+    ::testing::Values(InputCase{"RealInRange", inputmode::Real, "2.5", kOk, -1},
+                      InputCase{"RealMinusOneIsAlwaysAccepted", inputmode::Real, "-1", kOk, -1},
+                      InputCase{"RealAboveMaximum", inputmode::Real, "10.5", kRange},
+                      InputCase{"RealNotANumber", inputmode::Real, "2,5", kInvalid},
+                      InputCase{"RealInfinity", inputmode::Real, "inf", kInvalid},
+                      InputCase{"FreeTextIsNotChecked", inputmode::FreeText, "abc", kOk, -1},
+                      InputCase{"FreeTextKeepsItsNumber", inputmode::FreeText, "42", kOk, 42}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineInput, TimeResultsAreSplitIntoTheirParts) {
   LineInputRequest req;
   req.maxLength = 11;
-  req.mode = Time30;
+  req.mode = inputmode::Time30;
   req.unitsPerSecond = 100;
   LineInputResult r = AcceptLineInput(req, "1.5");
   EXPECT_EQ(r.text, "1.5");
@@ -104,7 +105,7 @@ TEST(LineInput, TimeResultsAreSplitIntoTheirParts) {
             (std::array{0, 0, 1, 5, 0, 17}));
   EXPECT_EQ(r.intValue, 117);
 
-  req.mode = TimeTenths;
+  req.mode = inputmode::TimeTenths;
   r = AcceptLineInput(req, "12:34:56.7");
   EXPECT_EQ((std::array{r.hours, r.minutes, r.seconds, r.frames, r.tenths, r.subSecondUnits}),
             (std::array{12, 34, 56, 0, 7, 70}));
@@ -113,7 +114,7 @@ TEST(LineInput, TimeResultsAreSplitIntoTheirParts) {
 
 TEST(LineInput, TextIsCutToTheFieldWidthInBytes) {
   LineInputRequest req;
-  req.mode = FreeText;
+  req.mode = inputmode::FreeText;
   req.maxLength = 4;
   EXPECT_EQ(AcceptLineInput(req, "あいう").text, "あい");
   EXPECT_EQ(AcceptLineInput(req, "ｱｲｳｴ").text, "ｱｲｳｴ");
@@ -155,9 +156,10 @@ TEST_F(LineInputSessionTest, ReferenceModesShowTheirKeyAndF3EndsWithAnEmptyBar) 
     std::uint32_t mode;
     const char* labels;
   };
-  for (const Case& c : {Case{SceneReference, "$$ｼｰﾝ参"}, Case{ChaseReference, "$$ﾁｪｲｽ参"},
-                        Case{ColorReference, "$$色参照"},
-                        Case{SceneReference | ChaseReference, "$$ｼｰﾝ参"}}) {
+  for (const Case& c :
+       {Case{inputmode::SceneReference, "$$ｼｰﾝ参"}, Case{inputmode::ChaseReference, "$$ﾁｪｲｽ参"},
+        Case{inputmode::ColorReference, "$$色参照"},
+        Case{inputmode::SceneReference | inputmode::ChaseReference, "$$ｼｰﾝ参"}}) {
     LineInputRequest req;
     req.mode = c.mode;
     LineInputSession session(screen, req);

@@ -16,7 +16,6 @@ namespace {
 // Item i of the time display stores this TimeUnit; the order is its own inverse.
 constexpr int kTimeUnitOfItem[] = {0, 1, 3, 2};
 constexpr int kPortAddressMax = 0x7FFF;
-constexpr const char* kSaveFailed = "保存に失敗しました: ";
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -59,7 +58,7 @@ void SystemSettings::WriteSettings() {
   });
   if (!WriteEnvFile(p_.env.DataFolder, record))
     failed.push_back(DataFilePath(p_.env.DataFolder, DataFile::Env));
-  for (const std::string& path : failed) p_.host.Report(kSaveFailed + path);
+  for (const std::string& path : failed) p_.host.Report(settings_text::kSaveFailed + path);
 }
 
 void SystemSettings::Help() { p_.services.OpenHelp(settings_text::kHelpContext); }

@@ -8,12 +8,6 @@
 #include "util/FileIo.h"
 
 namespace qzt {
-namespace {
-
-constexpr const char* kSaveFailed = "保存に失敗しました: ";
-
-}  // namespace
-
 // ---------------------------------------------------------------- 時刻合わせ
 
 void SystemSettings::StoreServers() {
@@ -106,7 +100,7 @@ void SystemSettings::ExtendCues() {
   Dialogs& ask = p_.services.Ask();
   if (!ask.AskYesNo(kAskExtendCues)) return;
   if (!ChangeCueCapacity(kCueLinesMax)) {
-    ask.ShowError(kSaveFailed + DataFilePath(p_.env.DataFolder, DataFile::Cue));
+    ask.ShowError(settings_text::kSaveFailed + DataFilePath(p_.env.DataFolder, DataFile::Cue));
     return;
   }
   ask.MessageBox(MessageBoxKind::Ok, kExtendCuesDone);
@@ -120,7 +114,7 @@ void SystemSettings::ReduceCues() {
   if (!ask.AskYesNo(kAskReduceCues)) return;
   if (AnyCueProgramOverCompatibleSize(p_.data) && !ask.AskYesNo(kAskReduceCuesLongPrograms)) return;
   if (!ChangeCueCapacity(kCueLinesCompatible)) {
-    ask.ShowError(kSaveFailed + DataFilePath(p_.env.DataFolder, DataFile::Cue));
+    ask.ShowError(settings_text::kSaveFailed + DataFilePath(p_.env.DataFolder, DataFile::Cue));
     return;
   }
   ask.MessageBox(MessageBoxKind::Ok, kReduceCuesDone);

@@ -16,6 +16,8 @@ inline constexpr std::array<const char*, 5> kTabs = {
 
 inline constexpr const char* kCloseButton = "閉じる";
 inline constexpr const char* kHelpButton = "ヘルプ";
+// Reported with the path of a file that could not be written.
+inline constexpr const char* kSaveFailed = "保存に失敗しました: ";
 
 // --- 全般 ---
 inline constexpr const char* kTimeCodeGroup = "タイムコード";

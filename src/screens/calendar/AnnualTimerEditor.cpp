@@ -10,11 +10,11 @@
 
 namespace qzt {
 
-using namespace annualfield;
-
 namespace {
 
-bool IsDateField(int field) { return field >= FirstYear && field <= LastDay; }
+bool IsDateField(int field) {
+  return field >= annualfield::FirstYear && field <= annualfield::LastDay;
+}
 
 }  // namespace
 
@@ -94,7 +94,7 @@ int AnnualTimerEditor::Key(int key, ShiftState shift) {
   if (key == vk::Return || key == vk::F8) return EnterKey(row);
   if (vk::IsFunctionKey(key)) {
     FunctionKey(key - vk::F1 + 1, row);
-  } else if (key == vk::Delete && list_.col == Table && row < EntryCount()) {
+  } else if (key == vk::Delete && list_.col == annualfield::Table && row < EntryCount()) {
     Change([&] { Entry(row).TimeTableNo = -1; });
   } else if (key >= vk::Key0 && key <= vk::Key9) {
     DigitKey(key, row);
@@ -106,9 +106,9 @@ int AnnualTimerEditor::Key(int key, ShiftState shift) {
 // Enter (or F8) on the last three fields: the include or exclude dates, or the time table.
 int AnnualTimerEditor::EnterKey(int row) {
   if (row >= EntryCount()) return handler::None;
-  if (list_.col == Include || list_.col == Exclude) {
-    dates_.Open(&window_, row, list_.col == Exclude);
-  } else if (list_.col == Table) {
+  if (list_.col == annualfield::Include || list_.col == annualfield::Exclude) {
+    dates_.Open(&window_, row, list_.col == annualfield::Exclude);
+  } else if (list_.col == annualfield::Table) {
     const int table = ctx_.engine.WithLock([&](Composition&) { return int{Entry(row).TimeTableNo}; });
     if (table >= 0 && table < kTimeTables) tables_.Open(&window_, table);
   }
@@ -126,7 +126,8 @@ void AnnualTimerEditor::DigitKey(int key, int row) {
     Change([&] {
       if (!entry) NewAnnualEntry(ctx_.data, row, today);
       // A year typed over "XX" first gives both dates this year (kept when cancelled).
-      if (field == FirstYear && (Entry(row).FirstDate & kEveryYearBit)) GiveYear(Entry(row), today.Year);
+      if (field == annualfield::FirstYear && (Entry(row).FirstDate & kEveryYearBit))
+        GiveYear(Entry(row), today.Year);
     });
     DrawAll();
     const int part = field % 3;
@@ -136,13 +137,13 @@ void AnnualTimerEditor::DigitKey(int key, int row) {
     if (!r.Accepted()) return;
     Change([&] {
       AnnualTimerEntry& e = Entry(row);
-      if (field < LastYear)
+      if (field < annualfield::LastYear)
         e.FirstDate = WithDatePart(e.FirstDate, part, r.intValue);
       else
         e.LastDate = WithDatePart(e.LastDate, part, r.intValue);
     });
     list_.Next();
-  } else if (field == Table && entry) {
+  } else if (field == annualfield::Table && entry) {
     request.intMin = 1;
     request.intMax = kTimeTables;
     const LineInputResult r = AskOnField(RowX, FirstRow, AnnualFieldSpan(field), request);
@@ -225,7 +226,7 @@ int AnnualTimerEditor::Mouse(int column, int row, MouseButton, ShiftState) {
 }
 
 int AnnualTimerEditor::DoubleClick() {
-  if (list_.col >= Include) return EnterKey(CursorRow());
+  if (list_.col >= annualfield::Include) return EnterKey(CursorRow());
   return handler::None;
 }
 

@@ -12,8 +12,6 @@
 
 namespace qzt {
 
-using namespace tablefield;
-
 namespace {
 
 constexpr int kOemMinus = 189;  // the minus key of the main keyboard
@@ -128,17 +126,17 @@ int TimeTableEditor::Key(int key, ShiftState shift) {
     } else if (fkey == 10 && entry) {
       if (ctx_.services.Ask().MessageBox(MessageBoxKind::Ok, kDeleteRowQuestion) == kMessageBoxOk)
         Change([&] { DeleteTableEntry(ctx_.data, table_, row); });
-    } else if (field <= Seconds) {
+    } else if (field <= tablefield::Seconds) {
       TableKey(fkey, row);
       if (!open_ || menuRow_ != -1) return handler::None;  // a pop-up menu is open over us
     } else if (entry) {
       RunKey(fkey, row);
     }
   } else if (key == vk::Delete && entry) {
-    if (field == Program) {
+    if (field == tablefield::Program) {
       Change([&] { Entry(row).Program = -1; });
-    } else if (field >= Contact1) {
-      Change([&] { Entry(row).Contacts[field - Contact1] = 0; });
+    } else if (field >= tablefield::Contact1) {
+      Change([&] { Entry(row).Contacts[field - tablefield::Contact1] = 0; });
       list_.Next();
     }
   } else if (IsDigitKey(key) || IsMinusKey(key)) {
@@ -254,10 +252,10 @@ void TimeTableEditor::MenuChosen(int item) {
 bool TimeTableEditor::RunKey(int fkey, int row) {
   const TimeTableEntry e = EntryCopy(row);
   const int field = list_.col;
-  if (field >= Contact1) {
+  if (field >= tablefield::Contact1) {
     static constexpr uint8_t kActions[3] = {1, 2, 4};  // ON, OFF, PULSE
     if (fkey < 1 || fkey > 3) return false;
-    Change([&] { Entry(row).Contacts[field - Contact1] = kActions[fkey - 1]; });
+    Change([&] { Entry(row).Contacts[field - tablefield::Contact1] = kActions[fkey - 1]; });
     list_.Next();
     return true;
   }
@@ -269,7 +267,7 @@ bool TimeTableEditor::RunKey(int fkey, int row) {
   bool changed = true;
   Change([&] {
     TimeTableEntry& t = Entry(row);
-    if (field == Clock) {
+    if (field == tablefield::Clock) {
       if (fkey == 1) {
         t.ClockSource = 1;
         t.RunMode = RunOnce;
@@ -284,7 +282,7 @@ bool TimeTableEditor::RunKey(int fkey, int row) {
       } else {
         changed = false;
       }
-    } else if (field == Mode) {
+    } else if (field == tablefield::Mode) {
       if ((clock == 1 || clock == 3) && fkey == 1) {
         t.RunMode = RunOnce;
       } else if ((clock == 1 || clock == 3) && fkey == 2 && !startUp) {
@@ -298,7 +296,7 @@ bool TimeTableEditor::RunKey(int fkey, int row) {
       } else {
         changed = false;
       }
-    } else if (field == End && fkey == 1) {
+    } else if (field == tablefield::End && fkey == 1) {
       t.EndLine = last;
     } else {
       changed = false;
@@ -313,15 +311,15 @@ void TimeTableEditor::DigitKey(int key, int row) {
   const bool entry = row < RowCount();
   const bool digit = IsDigitKey(key);
   if (IsSunRow(e.Kind) && entry) {
-    if (field == Minutes || field == Seconds) SunOffsetInput(key, row);
-    if (field <= Seconds) return;
-  } else if (field <= Seconds) {
+    if (field == tablefield::Minutes || field == tablefield::Seconds) SunOffsetInput(key, row);
+    if (field <= tablefield::Seconds) return;
+  } else if (field <= tablefield::Seconds) {
     if (!digit) return;
     LineInputRequest request;
     request.maxLength = 2;
     request.text = std::string(1, static_cast<char>(key));
     request.intMin = 0;
-    request.intMax = field == Hours ? 23 : 59;
+    request.intMax = field == tablefield::Hours ? 23 : 59;
     const LineInputResult r = AskOnField(RowX, FirstRow, TimeTableFieldSpan(field), request);
     if (!r.Accepted()) return;
     // The empty row after the last one becomes a new fixed-time row.
@@ -330,7 +328,7 @@ void TimeTableEditor::DigitKey(int key, int row) {
     return;
   }
   if (!entry || !digit) return;
-  if (field == Program) {
+  if (field == tablefield::Program) {
     LineInputRequest request;
     request.maxLength = 1;
     request.text = std::string(1, static_cast<char>(key));
@@ -349,8 +347,8 @@ void TimeTableEditor::DigitKey(int key, int row) {
       t.RunMode = RunOnce;
     });
     list_.Next();
-  } else if ((field == Top || field == End) && e.RunMode != RunTcRead) {
-    CueInput(key, row, field == Top);
+  } else if ((field == tablefield::Top || field == tablefield::End) && e.RunMode != RunTcRead) {
+    CueInput(key, row, field == tablefield::Top);
   }
 }
 
@@ -359,7 +357,8 @@ void TimeTableEditor::SunOffsetInput(int key, int row) {
   request.maxLength = 4;
   request.mode = inputmode::FreeText;  // a sign is allowed: checked below
   request.text = IsMinusKey(key) ? std::string("-") : std::string(1, static_cast<char>(key));
-  const LineInputResult r = AskOnField(RowX, FirstRow, TimeTableFieldSpan(Minutes), request);
+  const LineInputResult r =
+      AskOnField(RowX, FirstRow, TimeTableFieldSpan(tablefield::Minutes), request);
   if (!r.Accepted()) return;
   int minutes = 0;
   if (!ParseMinutes(r.text, minutes)) {
@@ -384,7 +383,8 @@ void TimeTableEditor::CueInput(int key, int row, bool top) {
   request.realMin = 0.0;
   request.realMax = 9999.9;
   request.text = std::string(1, static_cast<char>(key));
-  const LineInputResult r = AskOnField(RowX, FirstRow, TimeTableFieldSpan(top ? Top : End), request);
+  const LineInputResult r = AskOnField(
+      RowX, FirstRow, TimeTableFieldSpan(top ? tablefield::Top : tablefield::End), request);
   if (!r.Accepted()) return;
   // The line input lets a typed -1 through any range; no cue number is negative.
   if (r.realValue < 0.0) {
@@ -410,10 +410,12 @@ void TimeTableEditor::SkipUnusedFields() {
   const int16_t kind = EntryCopy(row).Kind;
   const bool forward = list_.direction > 0;
   if (IsSunRow(kind)) {
-    if (list_.col == Seconds) list_.col = forward ? Program : Minutes;
-    if (list_.col == Minutes && !forward) list_.col = Hours;
+    if (list_.col == tablefield::Seconds)
+      list_.col = forward ? tablefield::Program : tablefield::Minutes;
+    if (list_.col == tablefield::Minutes && !forward) list_.col = tablefield::Hours;
   } else if (kind == kEntryStartUp) {
-    if (list_.col == Minutes || list_.col == Seconds) list_.col = forward ? Program : Hours;
+    if (list_.col == tablefield::Minutes || list_.col == tablefield::Seconds)
+      list_.col = forward ? tablefield::Program : tablefield::Hours;
   }
 }
 

@@ -11,8 +11,6 @@
 
 namespace qzt {
 
-using namespace dslayout;
-
 namespace {
 
 constexpr const char* kSaveLoadKeys =
@@ -35,12 +33,12 @@ bool DataSetScreen::Open(ChWindow* parent, DataSetMode mode) {
   if (mode_ == DataSetMode::Select) selected_.clear();
   if (base_.empty()) SetBase(DefaultDataSetBase(ctx_.env.DataFolder));
   window_.Init(parent, mode_ == DataSetMode::Select ? kDataSetSelectTitle : kDataSetSaveLoadTitle,
-               winstyle::Framed, Left, Top, Right, Bottom);
+               winstyle::Framed, dslayout::Left, dslayout::Top, dslayout::Right, dslayout::Bottom);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
   list_ = ChList{};
   list_.window = &window_;
   list_.columns = 1;
-  list_.pageRows = PageRows;
+  list_.pageRows = dslayout::PageRows;
   Rescan();
   window_.Open();
   DrawAll();
@@ -154,7 +152,7 @@ void DataSetScreen::Message(const char* text) {
 void DataSetScreen::CreateFolder() {
   LineInputRequest request;
   request.prompt = "新規フォルダ作成";
-  request.column = window_.x1 + NameX;
+  request.column = window_.x1 + dslayout::NameX;
   request.row = window_.y2 - 1;
   request.maxLength = 16;
   request.mode = inputmode::FreeText;
@@ -204,8 +202,8 @@ void DataSetScreen::Save() {
   if (!ask.Confirm("データを保存しますか?")) return;
 
   LineInputRequest request;
-  request.column = window_.x1 + TitleX + 1;
-  request.row = window_.y1 + FirstRow + list_.row;
+  request.column = window_.x1 + dslayout::TitleX + 1;
+  request.row = window_.y1 + dslayout::FirstRow + list_.row;
   request.maxLength = kNameWidth - 1;
   request.mode = inputmode::FreeText;
   request.text = ReadSjisField(ctx_.env.Env.DataTitle, kNameWidth);
@@ -278,19 +276,19 @@ void DataSetScreen::DrawAll() {
   if (ctx_.screen.FuncKeyText() != keys) ctx_.screen.SetFuncKeys(keys);
   ChScreen& s = ctx_.screen;
   s.SetColors(color::HeaderC, color::WinBg);
-  window_.WinLocate(NameX, HeaderRow);
+  window_.WinLocate(dslayout::NameX, dslayout::HeaderRow);
   s.Print(" データフォルダ名 ");
-  window_.WinLocate(TitleX, HeaderRow);
+  window_.WinLocate(dslayout::TitleX, dslayout::HeaderRow);
   s.Print(" データ名                更新日                  ");
   DrawRows();
 }
 
 void DataSetScreen::DrawRows() {
   ChScreen& s = ctx_.screen;
-  const int width = window_.x2 - window_.x1 - NameX;
-  for (int pageRow = 0; pageRow < PageRows; ++pageRow) {
+  const int width = window_.x2 - window_.x1 - dslayout::NameX;
+  for (int pageRow = 0; pageRow < dslayout::PageRows; ++pageRow) {
     const int index = list_.top + pageRow;
-    window_.WinLocate(NameX, FirstRow + pageRow);
+    window_.WinLocate(dslayout::NameX, dslayout::FirstRow + pageRow);
     s.SetNormal();
     if (index >= static_cast<int>(folders_.size())) {
       s.PrintSpaces(width);

@@ -13,7 +13,7 @@ namespace qzt {
 namespace {
 
 constexpr int kListHeaderRow = 1;
-constexpr int kFirstRow = 2;
+constexpr int kRecordingFirstRow = 2;
 constexpr int kEdgeColumn = 30;
 constexpr int kMonitorLabelColumn = 31;
 constexpr int kMonitorFirstCell = 37;
@@ -240,11 +240,11 @@ int RecorderScreen::Close() {
 
 int RecorderScreen::Mouse(int column, int row, MouseButton button, ShiftState) {
   if (button != MouseButton::Left) return handler::None;
-  if (column < window_.x1 + 2 || column > window_.x1 + kEdgeColumn || row < window_.y1 + kFirstRow ||
-      row > window_.y2 - 2)
+  if (column < window_.x1 + 2 || column > window_.x1 + kEdgeColumn ||
+      row < window_.y1 + kRecordingFirstRow || row > window_.y2 - 2)
     return handler::None;
-  const int index = list_.top + row - (window_.y1 + kFirstRow);
-  if (index < list_.totalRows && row - (window_.y1 + kFirstRow) < PageRows()) {
+  const int index = list_.top + row - (window_.y1 + kRecordingFirstRow);
+  if (index < list_.totalRows && row - (window_.y1 + kRecordingFirstRow) < PageRows()) {
     list_.row = index - list_.top;
     DrawAll();
   }
@@ -279,7 +279,7 @@ void RecorderScreen::DrawList() {
   const auto& names = ctx_.env.DmxHdrList;
   for (int r = 0; r < PageRows(); ++r) {
     const int index = list_.top + r;
-    window_.WinLocate(1, kFirstRow + r);
+    window_.WinLocate(1, kRecordingFirstRow + r);
     s.SetNormal();
     if (index < static_cast<int>(names.size())) {
       s.PrintInt(" %3d: ", index + 1);
@@ -310,7 +310,7 @@ void RecorderScreen::DrawMonitor() {
   for (int c = 2; c <= 10; ++c) s.PrintInt("%2d ", c);
   for (int r = 0; r < PageRows(); ++r) {
     const int first = (monitorTop_ + r) * 10;
-    window_.WinLocate(kMonitorLabelColumn, kFirstRow + r);
+    window_.WinLocate(kMonitorLabelColumn, kRecordingFirstRow + r);
     if (monitorTop_ + r >= kMonitorRows) {
       s.SetNormal();
       s.PrintSpaces(kMonitorFirstCell - kMonitorLabelColumn + 30);
@@ -318,7 +318,7 @@ void RecorderScreen::DrawMonitor() {
     }
     s.SetColors(color::HeaderC, color::WinBg);
     s.PrintInt(" %3d ", first);
-    window_.WinLocate(kMonitorFirstCell, kFirstRow + r);
+    window_.WinLocate(kMonitorFirstCell, kRecordingFirstRow + r);
     s.SetNormal();
     for (int c = 1; c <= 10; ++c) {
       const int channel = first + c;

@@ -17,7 +17,7 @@ constexpr int kLeft = 1;
 constexpr int kTop = 3;
 constexpr int kWidth = 35;
 constexpr int kHeaderRow = 1;
-constexpr int kFirstRow = 2;
+constexpr int kSoundFirstRow = 2;
 constexpr const char* kCheckAlias = "CHK_SOUND";
 
 std::string BaseName(const std::string& path) {
@@ -89,7 +89,7 @@ int SoundFileScreen::Key(int key, ShiftState shift) {
 }
 
 int SoundFileScreen::Mouse(int column, int row, MouseButton, ShiftState) {
-  const int pageRow = row - (window_.y1 + kFirstRow);
+  const int pageRow = row - (window_.y1 + kSoundFirstRow);
   if (column <= window_.x1 || column >= window_.x2) return handler::None;
   if (pageRow < 0 || pageRow >= list_.pageRows || list_.top + pageRow >= list_.totalRows)
     return handler::None;
@@ -210,12 +210,12 @@ void SoundFileScreen::DrawRows() {
       text = " ___                      ";
     }
     const bool cursor = pageRow == list_.row && index < list_.totalRows;
-    Put(1, kFirstRow + pageRow, text, color::WinFg, cursor ? color::Cursor : color::WinBg);
+    Put(1, kSoundFirstRow + pageRow, text, color::WinFg, cursor ? color::Cursor : color::WinBg);
   }
 }
 
 void SoundFileScreen::DrawError() {
-  const int first = kFirstRow + list_.pageRows;
+  const int first = kSoundFirstRow + list_.pageRows;
   const int width = kWidth - 2;
   Put(1, first, Padded(mci_.LastMciError(), width), color::HeaderR, color::WinBg);
   Put(1, first + 1, Padded(mci_.LastMciCommand(), width), color::HeaderR, color::WinBg);

@@ -7,8 +7,6 @@
 
 namespace qzt {
 
-using namespace tcglayout;
-
 namespace {
 
 // The line input's range of each field.
@@ -26,9 +24,10 @@ void TimecodeGeneratorScreen::Open(ChWindow* parent) {
   open_ = true;
   field_ = FieldHours;
   // Centred on the main window's grid.
-  const int x = (kGridColumns - Width) / 2;
+  const int x = (kGridColumns - tcglayout::Width) / 2;
   const int y = 10;
-  window_.Init(parent, kTimecodeGeneratorTitle, winstyle::Framed, x, y, x + Width - 1, y + Height - 1);
+  window_.Init(parent, kTimecodeGeneratorTitle, winstyle::Framed, x, y, x + tcglayout::Width - 1,
+               y + tcglayout::Height - 1);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
   window_.mouseHandler = [this](int column, int row, MouseButton button, ShiftState shift) {
     return Mouse(column, row, button, shift);
@@ -119,9 +118,9 @@ void TimecodeGeneratorScreen::FieldInput(int key) {
     return;
   }
   LineInputRequest request;
-  request.column = window_.x1 + FieldX[field_];
-  request.row = window_.y1 + FieldRow;
-  request.maxLength = FieldWidth[field_];
+  request.column = window_.x1 + tcglayout::FieldX[field_];
+  request.row = window_.y1 + tcglayout::FieldRow;
+  request.maxLength = tcglayout::FieldWidth[field_];
   request.text = std::string(1, static_cast<char>(key));
   request.intMin = 0;
   request.intMax = kFieldMax[field_];
@@ -142,10 +141,10 @@ void TimecodeGeneratorScreen::FieldInput(int key) {
 }
 
 int TimecodeGeneratorScreen::Mouse(int column, int row, MouseButton, ShiftState) {
-  if (row != window_.y1 + FieldRow) return handler::None;
+  if (row != window_.y1 + tcglayout::FieldRow) return handler::None;
   const int x = column - window_.x1;
   for (int f = 0; f <= FieldLevel; ++f) {
-    if (x >= FieldX[f] && x < FieldX[f] + FieldWidth[f] + 1) {
+    if (x >= tcglayout::FieldX[f] && x < tcglayout::FieldX[f] + tcglayout::FieldWidth[f] + 1) {
       field_ = f;
       DrawAll();
       break;
@@ -174,7 +173,8 @@ void TimecodeGeneratorScreen::Put(int dx, int dy, const std::string& utf8, int f
 void TimecodeGeneratorScreen::DrawAll() {
   ctx_.screen.SetFuncKeys(kTimecodeGeneratorKeys);
   static constexpr const char* kHeads[5] = {"時", "分", "秒", "frm", "ﾚﾍﾞﾙ"};
-  for (int f = 0; f <= FieldLevel; ++f) Put(FieldX[f], HeadRow, kHeads[f], color::HeaderC, color::WinBg);
+  for (int f = 0; f <= FieldLevel; ++f)
+    Put(tcglayout::FieldX[f], tcglayout::HeadRow, kHeads[f], color::HeaderC, color::WinBg);
   const TimecodeView v = View();
   DrawFields(v);
   DrawReceived(v);
@@ -189,31 +189,33 @@ void TimecodeGeneratorScreen::DrawFields(const TimecodeView& v) {
   for (int f = 0; f <= FieldLevel; ++f) {
     // The level of MTC means nothing: shown dimmed.
     const int fg = f == FieldLevel && v.Type != TimeCodeSmpte ? color::WinNgFg : color::WinFg;
-    Put(FieldX[f], FieldRow, texts[f], fg, color::WinBg);
+    Put(tcglayout::FieldX[f], tcglayout::FieldRow, texts[f], fg, color::WinBg);
     if (f == field_) {
-      window_.WinLocate(FieldX[f], FieldRow);
-      ctx_.screen.PaintBg(FieldWidth[f], color::Cursor);
+      window_.WinLocate(tcglayout::FieldX[f], tcglayout::FieldRow);
+      ctx_.screen.PaintBg(tcglayout::FieldWidth[f], color::Cursor);
     }
   }
 }
 
 void TimecodeGeneratorScreen::DrawReceived(const TimecodeView& v) {
   if (!v.Reading) {
-    Put(2, ReceivedRow, std::string(Width - 4, ' '), color::WinFg, color::WinBg);
-    Put(2, LevelRow, std::string(Width - 4, ' '), color::WinFg, color::WinBg);
+    Put(2, tcglayout::ReceivedRow, std::string(tcglayout::Width - 4, ' '), color::WinFg,
+        color::WinBg);
+    Put(2, tcglayout::LevelRow, std::string(tcglayout::Width - 4, ' '), color::WinFg, color::WinBg);
     return;
   }
   const TimecodeDigits& r = v.Received;
-  Put(2, ReceivedRow,
+  Put(2, tcglayout::ReceivedRow,
       StrPrintf("受信 %02d:%02d:%02d.%02d  (%02d/%02d)", r.Hours, r.Minutes, r.Seconds, r.Frames,
                 r.Frames, v.MaxFrame + 1),
       v.Valid ? color::WinHiFg : color::WinNgFg, color::WinBg);
-  const int cells = std::min(LevelBarCells, (v.Level * LevelBarCells + 254) / 255);
-  Put(2, LevelRow, "ﾚﾍﾞﾙ", color::HeaderC, color::WinBg);
-  window_.WinLocate(7, LevelRow);
+  const int cells =
+      std::min(tcglayout::LevelBarCells, (v.Level * tcglayout::LevelBarCells + 254) / 255);
+  Put(2, tcglayout::LevelRow, "ﾚﾍﾞﾙ", color::HeaderC, color::WinBg);
+  window_.WinLocate(7, tcglayout::LevelRow);
   ctx_.screen.SetColors(color::WinFg, color::WinBg);
-  ctx_.screen.PrintSpaces(LevelBarCells);
-  window_.WinLocate(7, LevelRow);
+  ctx_.screen.PrintSpaces(tcglayout::LevelBarCells);
+  window_.WinLocate(7, tcglayout::LevelRow);
   ctx_.screen.PaintBg(cells, v.Level > kGoodLevel ? color::WinHiBg : color::WinNgFg);
 }
 

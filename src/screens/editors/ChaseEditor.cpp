@@ -13,8 +13,6 @@
 
 namespace qzt {
 
-using namespace chaselayout;
-
 namespace {
 constexpr char kCurves[5] = {'N', 'A', 'C', 'S', 'O'};
 bool IsModifierKey(int key) { return key == vk::Shift || key == vk::Control || key == vk::Menu; }
@@ -44,7 +42,7 @@ void ChaseEditor::Open(ChWindow* parent, int chase) {
   monitor_.window = &window_;
   monitor_.columns = 10;
   monitor_.pageRows = pageRows;
-  monitor_.totalRows = MonitorRows;
+  monitor_.totalRows = chaselayout::MonitorRows;
   monitor_.count = kChannels;
 
   blockState_ = 0;
@@ -271,7 +269,7 @@ int ChaseEditor::EditKey(int key, ShiftState shift) {
 void ChaseEditor::AskChaseNumber() {
   LineInputRequest request;
   request.column = window_.x1 + 6;
-  request.row = window_.y1 + HeaderRow;
+  request.row = window_.y1 + chaselayout::HeaderRow;
   request.maxLength = 3;
   request.mode = inputmode::ChaseReference;
   request.intMin = 1;
@@ -288,7 +286,7 @@ void ChaseEditor::AskName() {
   ChaseRecord* chase = Current();
   LineInputRequest request;
   request.column = window_.x1 + 17;
-  request.row = window_.y1 + HeaderRow;
+  request.row = window_.y1 + chaselayout::HeaderRow;
   request.maxLength = kNameWidth - 1;
   request.mode = inputmode::FreeText;
   request.text = ReadSjisField(chase->Name, kNameWidth);
@@ -344,7 +342,7 @@ void ChaseEditor::AskSceneSeries() {
 void ChaseEditor::AskSceneNumber(int digit) {
   LineInputRequest request;
   request.column = window_.x1 + 9;
-  request.row = window_.y1 + FirstStepRow + list_.row;
+  request.row = window_.y1 + chaselayout::FirstStepRow + list_.row;
   request.maxLength = 4;
   request.text = std::string(1, static_cast<char>(digit));
   request.intMax = kSceneNumberMax;
@@ -423,8 +421,8 @@ int ChaseEditor::TestKey(int key, ShiftState shift) {
 // A negative answer (the line input lets -1 through its range) keeps the time.
 void ChaseEditor::AskStepTime() {
   LineInputRequest request;
-  request.column = window_.x1 + TestColumn + 7;
-  request.row = window_.y1 + HeaderRow;
+  request.column = window_.x1 + chaselayout::TestColumn + 7;
+  request.row = window_.y1 + chaselayout::HeaderRow;
   request.maxLength = 5;
   request.mode = inputmode::Real;
   request.realMax = 99.99;
@@ -435,8 +433,8 @@ void ChaseEditor::AskStepTime() {
 
 void ChaseEditor::AskCrossTime() {
   LineInputRequest request;
-  request.column = window_.x1 + TestColumn + 19;
-  request.row = window_.y1 + HeaderRow;
+  request.column = window_.x1 + chaselayout::TestColumn + 19;
+  request.row = window_.y1 + chaselayout::HeaderRow;
   request.maxLength = 4;
   request.mode = inputmode::Real;
   request.realMax = 99.9;
@@ -450,8 +448,8 @@ void ChaseEditor::AskCrossTime() {
 int ChaseEditor::Mouse(int column, int row, MouseButton button, ShiftState) {
   if (button != MouseButton::Left || !Current()) return 0;
   if (column < window_.x1 + 1 || column > window_.x1 + 37) return 0;
-  if (row < window_.y1 + FirstStepRow || row > window_.y2 - 3) return 0;
-  const int pageRow = row - (window_.y1 + FirstStepRow);
+  if (row < window_.y1 + chaselayout::FirstStepRow || row > window_.y2 - 3) return 0;
+  const int pageRow = row - (window_.y1 + chaselayout::FirstStepRow);
   if (pageRow >= list_.pageRows || list_.totalRows <= 0) return 0;
   list_.SetRow(std::min(list_.top + pageRow, list_.totalRows - 1));
   FollowBlockEnd();

@@ -9,8 +9,6 @@
 
 namespace qzt {
 
-using namespace chaselayout;
-
 void ChaseEditor::Put(int dx, int dy, std::string_view utf8, int fg, int bg) {
   ChScreen& s = ctx_.screen;
   s.SetColors(fg, bg);
@@ -37,15 +35,15 @@ void ChaseEditor::Draw() {
 void ChaseEditor::DrawHeader() {
   ChScreen& s = ctx_.screen;
   const ChaseRecord* chase = Current();
-  Put(1, HeaderRow, " ", color::WinFg, color::WinBg);
-  Put(2, HeaderRow, "No.", color::HeaderC, color::WinBg);
-  Put(5, HeaderRow, chase ? StrPrintf(" %3d   ", chase_ + 1) : std::string(7, ' '),
+  Put(1, chaselayout::HeaderRow, " ", color::WinFg, color::WinBg);
+  Put(2, chaselayout::HeaderRow, "No.", color::HeaderC, color::WinBg);
+  Put(5, chaselayout::HeaderRow, chase ? StrPrintf(" %3d   ", chase_ + 1) : std::string(7, ' '),
       color::WinHiFg, color::WinBg);
-  Put(12, HeaderRow, "名前", color::HeaderC, color::WinBg);
-  Put(16, HeaderRow, " ", color::WinFg, color::WinBg);
+  Put(12, chaselayout::HeaderRow, "名前", color::HeaderC, color::WinBg);
+  Put(16, chaselayout::HeaderRow, " ", color::WinFg, color::WinBg);
   s.PrintSjis(FitSjis(chase ? FieldBytes(chase->Name, kNameWidth) : std::string(), 20));
-  s.PrintSpaces(RuleColumn - 37);
-  window_.WinLocate(TestColumn, HeaderRow);
+  s.PrintSpaces(chaselayout::RuleColumn - 37);
+  window_.WinLocate(chaselayout::TestColumn, chaselayout::HeaderRow);
   if (chase) {
     s.Print("ｽﾃｯﾌﾟT:" + StrPrintf("%5.2f", stepTicks_ / 50.0) + "  ｸﾛｽT:" +
             StrPrintf("%4.1f", crossTicks_ / 50.0) + ":" + std::string(1, PrintableByte(curve_)));
@@ -54,8 +52,8 @@ void ChaseEditor::DrawHeader() {
   }
   // The rule between the step list and the level monitor: pictogram 1 is a vertical line.
   s.SetColors(color::WinHiBg, color::WinBg);
-  for (int dy = HeaderRow; dy < window_.y2 - window_.y1 - 2; ++dy) {
-    window_.WinLocate(RuleColumn, dy);
+  for (int dy = chaselayout::HeaderRow; dy < window_.y2 - window_.y1 - 2; ++dy) {
+    window_.WinLocate(chaselayout::RuleColumn, dy);
     s.PrintSjis(std::string(1, '\x01'));
   }
 }
@@ -71,7 +69,7 @@ void ChaseEditor::DrawSteps() {
   ChScreen& s = ctx_.screen;
   s.SetColors(color::WinNgFg, color::WinHiBg);
   s.SetAttr(cellattr::Button);
-  window_.WinLocate(1, HeadsRow);
+  window_.WinLocate(1, chaselayout::HeadsRow);
   s.Print(" ｽﾃｯﾌﾟ");
   s.Print(" ｼｰﾝNo. ");
   s.Print(" ｼｰﾝ名                  ");
@@ -88,9 +86,9 @@ void ChaseEditor::DrawSteps() {
     if (step == playing) bg = color::HeaderR;
     s.SetColors(color::WinFg, bg);
     if (chase) list_.IsCursorCell(r, 0);
-    window_.WinLocate(1, FirstStepRow + r);
+    window_.WinLocate(1, chaselayout::FirstStepRow + r);
     if (!chase || step >= list_.totalRows) {
-      s.PrintSpaces(StepWidth);
+      s.PrintSpaces(chaselayout::StepWidth);
       continue;
     }
     s.Print(StrPrintf(" %3d  ", step + 1));
@@ -104,7 +102,7 @@ void ChaseEditor::DrawSteps() {
       s.PrintSpaces(3);
     } else {
       s.Print("  ____  ");
-      s.PrintSpaces(StepWidth - 14);
+      s.PrintSpaces(chaselayout::StepWidth - 14);
     }
   }
 }
@@ -113,7 +111,7 @@ void ChaseEditor::DrawMonitor() {
   ChScreen& s = ctx_.screen;
   std::string head = " +1";
   for (int n = 2; n <= 10; ++n) head += StrPrintf(" %2d", n);
-  Put(MonitorColumn, HeadsRow, "     ", color::WinFg, color::WinBg);
+  Put(chaselayout::MonitorColumn, chaselayout::HeadsRow, "     ", color::WinFg, color::WinBg);
   s.SetColors(color::WinNgFg, color::WinHiBg);
   s.SetAttr(cellattr::Button);
   s.Print(head);
@@ -123,8 +121,8 @@ void ChaseEditor::DrawMonitor() {
   ctx_.engine.CopyLevels(Engine::LevelSource::Control, levels);
   for (int r = 0; r < monitor_.pageRows; ++r) {
     const int row = monitor_.top + r;
-    window_.WinLocate(MonitorColumn, FirstStepRow + r);
-    if (row >= MonitorRows) {
+    window_.WinLocate(chaselayout::MonitorColumn, chaselayout::FirstStepRow + r);
+    if (row >= chaselayout::MonitorRows) {
       s.SetColors(color::WinFg, color::WinBg);
       s.PrintSpaces(35);
       continue;

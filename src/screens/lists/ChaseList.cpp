@@ -10,8 +10,8 @@
 
 namespace qzt {
 namespace {
-constexpr int kHeadRow = 1;
-constexpr int kFirstRow = 2;
+constexpr int kChaseHeadRow = 1;
+constexpr int kChaseFirstRow = 2;
 }  // namespace
 
 ChaseList::ChaseList(ScreenContext& context) : ctx_(context), window_(context.windows) {}
@@ -62,7 +62,7 @@ int ChaseList::Key(int key, ShiftState shift) {
 void ChaseList::GoToChase(int key) {
   LineInputRequest request;
   request.column = window_.x1 + 3;
-  request.row = window_.y1 + kFirstRow + list_.row;
+  request.row = window_.y1 + kChaseFirstRow + list_.row;
   request.maxLength = 3;
   request.text = std::string(1, static_cast<char>(key));
   const LineInputResult result = ctx_.services.Ask().AskLine(request);
@@ -76,7 +76,7 @@ void ChaseList::GoToChase(int key) {
 
 int ChaseList::Mouse(int column, int row, MouseButton button, ShiftState) {
   if (button != MouseButton::Left || column < window_.x1 + 1 || column > window_.x2 - 2) return 0;
-  const int r = ClickedListRow(list_, window_.y1 + kFirstRow, row);
+  const int r = ClickedListRow(list_, window_.y1 + kChaseFirstRow, row);
   if (r < 0) return 0;
   list_.SetRow(r);
   Draw();
@@ -91,12 +91,12 @@ int ChaseList::Refresh() {
 void ChaseList::Draw() {
   ChScreen& s = ctx_.screen;
   ShowKeyBar(s, "");
-  DrawListHeads(window_, 1, kHeadRow, "  No. ", " 名前               ｽﾃｯﾌﾟ");
+  DrawListHeads(window_, 1, kChaseHeadRow, "  No. ", " 名前               ｽﾃｯﾌﾟ");
   for (int r = 0; r < list_.pageRows; ++r) {
     const int chase = list_.top + r;
     s.SetNormal();
     list_.IsCursorCell(r, 0);
-    window_.WinLocate(1, kFirstRow + r);
+    window_.WinLocate(1, kChaseFirstRow + r);
     if (chase >= kChases) {
       s.PrintSpaces(InnerWidth());
       continue;

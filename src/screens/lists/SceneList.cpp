@@ -15,8 +15,8 @@
 
 namespace qzt {
 namespace {
-constexpr int kHeadRow = 1;
-constexpr int kFirstRow = 2;
+constexpr int kSceneHeadRow = 1;
+constexpr int kSceneFirstRow = 2;
 }  // namespace
 
 SceneList::SceneList(ScreenContext& context) : ctx_(context), window_(context.windows) {}
@@ -125,7 +125,7 @@ void SceneList::DeleteUnderCursor() {
 void SceneList::GoToNumber(int key) {
   LineInputRequest request;
   request.column = window_.x1 + 2;
-  request.row = window_.y1 + kFirstRow + list_.row;
+  request.row = window_.y1 + kSceneFirstRow + list_.row;
   request.maxLength = 4;
   request.text = std::string(1, static_cast<char>(key));
   request.intMax = kSceneNumberMax;
@@ -141,7 +141,7 @@ void SceneList::GoToNumber(int key) {
 
 int SceneList::Mouse(int column, int row, MouseButton button, ShiftState) {
   if (button != MouseButton::Left || column < window_.x1 + 1 || column > window_.x2 - 2) return 0;
-  const int r = ClickedListRow(list_, window_.y1 + kFirstRow, row);
+  const int r = ClickedListRow(list_, window_.y1 + kSceneFirstRow, row);
   if (r < 0) return 0;
   list_.SetRow(r);
   Draw();
@@ -156,7 +156,7 @@ int SceneList::Refresh() {
 void SceneList::Draw() {
   ChScreen& s = ctx_.screen;
   ShowKeyBar(s, kSceneListKeys);
-  DrawListHeads(window_, 1, kHeadRow, "  No. ", " 名前                 ");
+  DrawListHeads(window_, 1, kSceneHeadRow, "  No. ", " 名前                 ");
   for (int r = 0; r < list_.pageRows; ++r) DrawEntry(r);
 
   const std::string usage =
@@ -173,7 +173,7 @@ void SceneList::DrawEntry(int pageRow) {
   const int entry = list_.top + pageRow;
   s.SetNormal();
   list_.IsCursorCell(pageRow, 0);
-  window_.WinLocate(1, kFirstRow + pageRow);
+  window_.WinLocate(1, kSceneFirstRow + pageRow);
   if (entry >= EntryCount()) {
     s.PrintSpaces(InnerWidth());
     return;

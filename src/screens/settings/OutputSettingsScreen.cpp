@@ -9,8 +9,6 @@
 
 namespace qzt {
 
-using namespace gridlayout;
-
 namespace {
 
 constexpr const char* kPatchKeys = "ﾁｪｯｸON|ﾁｪｯｸOF|常時ON| 解除 |スルー|$全解除|$$$ヘルプ|メﾆｭｰ";
@@ -25,7 +23,7 @@ bool IsDigitKey(int key) { return key >= vk::Key0 && key <= vk::Key9; }
 int GridChannelsPerRow(int visibleColumns) {
   // Round numbers read best in the row labels; the widest that fits with the frame.
   for (int n : {32, 24, 20, 16, 12, 10, 8}) {
-    if (CellsX + n * GridCellWidth + 1 <= visibleColumns) return n;
+    if (gridlayout::CellsX + n * gridlayout::GridCellWidth + 1 <= visibleColumns) return n;
   }
   return 8;
 }
@@ -41,11 +39,12 @@ bool OutputSettingsScreen::Open(ChWindow* parent, OutputTable table) {
   table_ = table;
   const int perRow = GridChannelsPerRow(ctx_.screen.VisibleColumns());
   const int keyRow = ctx_.screen.KeyBarRow();
-  const int bottom = keyRow > FirstRow + 4 ? keyRow - 2 : kGridRows - 4;
+  const int bottom = keyRow > gridlayout::FirstRow + 4 ? keyRow - 2 : kGridRows - 4;
   const char* title = table == OutputTable::Patch        ? kPatchTitle
                       : table == OutputTable::Attributes ? kAttributeTitle
                                                          : kLimitTitle;
-  window_.Init(parent, title, winstyle::Framed, 0, 0, CellsX + perRow * GridCellWidth, bottom);
+  window_.Init(parent, title, winstyle::Framed, 0, 0,
+               gridlayout::CellsX + perRow * gridlayout::GridCellWidth, bottom);
   window_.keyHandler = [this](int key, ShiftState shift) { return Key(key, shift); };
   window_.programEndHandler = [this] { Close(); };
   list_ = ChList{};
@@ -53,7 +52,7 @@ bool OutputSettingsScreen::Open(ChWindow* parent, OutputTable table) {
   list_.columns = perRow;
   list_.count = kChannels;
   list_.totalRows = (kChannels + perRow - 1) / perRow;
-  list_.pageRows = std::min(list_.totalRows, bottom - FirstRow);
+  list_.pageRows = std::min(list_.totalRows, bottom - gridlayout::FirstRow);
   window_.Open();
   DrawAll();
   return true;
@@ -101,8 +100,8 @@ int OutputSettingsScreen::Key(int key, ShiftState shift) {
 
 std::optional<int> OutputSettingsScreen::TypeValue(int key, int min, int max) {
   LineInputRequest request;
-  request.column = window_.x1 + CellsX + list_.col * GridCellWidth + 1;
-  request.row = window_.y1 + FirstRow + list_.row;
+  request.column = window_.x1 + gridlayout::CellsX + list_.col * gridlayout::GridCellWidth + 1;
+  request.row = window_.y1 + gridlayout::FirstRow + list_.row;
   request.maxLength = 3;
   request.text = std::string(1, static_cast<char>(key));
   request.intMin = min;
@@ -199,10 +198,10 @@ void OutputSettingsScreen::DrawAll() {
                 : table_ == OutputTable::Attributes ? kAttributeKeys
                                                     : kLimitKeys);
   s.SetColors(color::HeaderC, color::WinBg);
-  window_.WinLocate(LabelX, HeaderRow);
-  s.PrintSpaces(LabelWidth + 1);
+  window_.WinLocate(gridlayout::LabelX, gridlayout::HeaderRow);
+  s.PrintSpaces(gridlayout::LabelWidth + 1);
   for (int c = 0; c < list_.columns; ++c) {
-    window_.WinLocate(CellsX + c * GridCellWidth, HeaderRow);
+    window_.WinLocate(gridlayout::CellsX + c * gridlayout::GridCellWidth, gridlayout::HeaderRow);
     // The offset from the row's first channel: blank, "+1", then plain numbers.
     if (c == 0) {
       s.Print("     ");
@@ -210,7 +209,7 @@ void OutputSettingsScreen::DrawAll() {
       s.Print("  +1 ");
     } else {
       s.PrintInt("%3d ", c);
-      s.PrintSpaces(GridCellWidth - 4);
+      s.PrintSpaces(gridlayout::GridCellWidth - 4);
     }
   }
   DrawRows();
@@ -222,9 +221,9 @@ void OutputSettingsScreen::DrawRows() {
   for (int pageRow = 0; pageRow < list_.pageRows; ++pageRow) {
     const int first = (list_.top + pageRow) * list_.columns;
     s.SetColors(color::HeaderY, color::WinBg);
-    window_.WinLocate(LabelX, FirstRow + pageRow);
-    s.PrintSpaces(LabelWidth + 1);
-    window_.WinLocate(LabelX, FirstRow + pageRow);
+    window_.WinLocate(gridlayout::LabelX, gridlayout::FirstRow + pageRow);
+    s.PrintSpaces(gridlayout::LabelWidth + 1);
+    window_.WinLocate(gridlayout::LabelX, gridlayout::FirstRow + pageRow);
     if (first < kChannels) s.PrintInt(label, first + 1);
     for (int c = 0; c < list_.columns; ++c) DrawCell(first + c, pageRow, c);
   }
@@ -233,10 +232,11 @@ void OutputSettingsScreen::DrawRows() {
 
 void OutputSettingsScreen::DrawCell(int channel, int pageRow, int column) {
   ChScreen& s = ctx_.screen;
-  window_.WinLocate(CellsX + column * GridCellWidth, FirstRow + pageRow);
+  window_.WinLocate(gridlayout::CellsX + column * gridlayout::GridCellWidth,
+                    gridlayout::FirstRow + pageRow);
   s.SetNormal();
   if (channel >= kChannels) {
-    s.PrintSpaces(GridCellWidth);
+    s.PrintSpaces(gridlayout::GridCellWidth);
     return;
   }
   std::string text;

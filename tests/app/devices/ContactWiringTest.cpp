@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "BuiltTools.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "io/ArtnetTestNetwork.h"
@@ -17,11 +18,6 @@ namespace qzt {
 namespace {
 
 using std::chrono::seconds;
-
-std::string Tool(const char* name) {
-  const char* dir = std::getenv("QZT_TEST_TOOLS");
-  return std::string(dir ? dir : ".") + "/" + name;
-}
 
 struct ToolRun {
   int code = -1;
@@ -50,7 +46,7 @@ bool WaitForLine(ChildProgram& program, const std::string& text, seconds timeout
 }
 
 // Input 2 starts program 1, whose only cue closes contact output 3.
-void WriteShow(const std::string& folder) {
+void WriteContactShow(const std::string& folder) {
   auto data = std::make_unique<ShowData>();
   CueLine& cue = data->Cues.Lines[0][0];
   cue.Type = CueTypeContactOut;
@@ -72,12 +68,12 @@ void WriteShow(const std::string& folder) {
 
 TEST(ContactWiring, VirtualInputStartsItsProgramAndItsOutputReadsBack) {
   TempFolder dir;
-  WriteShow(dir.path());
-  ChildProgram qzt({Tool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
+  WriteContactShow(dir.path());
+  ChildProgram qzt({BuiltTool("qzt"), "--headless", "--folder", dir.path(), "--dry-run-clock"});
   std::string seen;
   ASSERT_TRUE(WaitForLine(qzt, "EXT:VIRT", seconds(20), seen)) << seen;
 
-  const std::string contacts = Tool("qzt-contacts");
+  const std::string contacts = BuiltTool("qzt-contacts");
   ToolRun bad = RunTool({contacts, "--folder", dir.path(), "press", "all", "buttons"});
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("unknown command \"press\""), std::string::npos) << bad.err;

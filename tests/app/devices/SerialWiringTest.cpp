@@ -18,7 +18,7 @@ namespace {
 
 TEST(SerialWiringTest, ConfiguredPortIsOpenedCountedDrivenAndClosed) {
   TempFolder dir;
-  testing::PseudoTerminal pty;
+  testkit::PseudoTerminal pty;
   {
     IniFile ini(dir.Path("QZT.INI"));
     ini.WriteString(kComPortSection, "Device1", pty.Path());
@@ -64,7 +64,7 @@ TEST(SerialWiringTest, ConfiguredPortIsOpenedCountedDrivenAndClosed) {
 // The cue editor's port fields accept the ports up to the highest one the program opened.
 TEST(SerialWiringTest, CuePortFieldsFollowTheHighestOpenPort) {
   TempFolder dir;
-  testing::PseudoTerminal pty;
+  testkit::PseudoTerminal pty;
   KeepOffRealSerialPorts(dir.path());
   IniFile(dir.Path("QZT.INI")).WriteString(kComPortSection, "Device1", pty.Path());
   ScriptedHost host;

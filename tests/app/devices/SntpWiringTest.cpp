@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono;
 
 TEST(SntpWiring, ClockCorrectionAsksTheServersWithoutHoldingTheTick) {
-  testing::ChronyServer chrony("127.0.0.2");
+  testkit::ChronyServer chrony("127.0.0.2");
   ASSERT_TRUE(chrony.Ready());
   TempFolder dir;
   {

@@ -59,7 +59,7 @@ class SystemSettingsTest : public ::testing::Test {
   }
 
   TempFolder dir;
-  testing::PseudoTerminal pty;
+  testkit::PseudoTerminal pty;
   ScriptedHost host;
   std::unique_ptr<Application> app;
 };

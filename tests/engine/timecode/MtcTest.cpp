@@ -99,7 +99,7 @@ TEST(MtcSendScheduleTest, StepsEvery67MsAndResyncsEverySecond) {
 }
 
 TEST(MtcThreadTest, SendsTwoFramesPerStepWhileRunning) {
-  testing::RecordingMidi midi;
+  testkit::RecordingMidi midi;
   int64_t now = 0;
   TMtcThread mtc(&midi, [&] { return now; });
   mtc.SetTime(5999);  // 00:00:59.99 is nearest to 00:01:00:00, never frame 30

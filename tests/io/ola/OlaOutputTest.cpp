@@ -19,7 +19,7 @@ namespace {
 using Frame = std::array<uint8_t, OlaOutput::kChannels>;
 using std::chrono::seconds;
 
-Frame Levels(uint8_t first) {
+Frame FrameStartingWith(uint8_t first) {
   Frame f{};
   f[0] = first;
   return f;
@@ -93,7 +93,7 @@ TEST(OlaOutput, OnlyChangedFramesAndARefreshAtTheArtnetIntervalAreSent) {
   output.Start();
   ASSERT_TRUE(link.WaitUntil([](ScriptedLink& l) { return l.connects_ == 1; }));
 
-  const Frame a = Levels(1), b = Levels(2);
+  const Frame a = FrameStartingWith(1), b = FrameStartingWith(2);
   output.Offer(a.data());
   ASSERT_TRUE(link.WaitUntil([](ScriptedLink& l) { return l.sent_.size() == 1; }));
   // The same frame again: nothing until the refresh is due on the 75th frame.
@@ -116,7 +116,7 @@ TEST(OlaOutput, AStalledSendDropsFramesAndTheNewestWins) {
   OlaOutput output(link, 9010, 7);
   output.Start();
   link.Hold(true);
-  Frame f = Levels(1);
+  Frame f = FrameStartingWith(1);
   output.Offer(f.data());
   ASSERT_TRUE(link.WaitUntil([](ScriptedLink& l) { return l.inSend_ == 1; }));
   for (uint8_t level = 2; level <= 200; ++level) {
@@ -135,7 +135,7 @@ TEST(OlaOutput, TerminateEndsASendThatHangs) {
   OlaOutput output(link, 9010, 7);
   output.Start();
   link.Hold(true);
-  const Frame f = Levels(5);
+  const Frame f = FrameStartingWith(5);
   output.Offer(f.data());
   ASSERT_TRUE(link.WaitUntil([](ScriptedLink& l) { return l.inSend_ == 1; }));
   output.Terminate();  // returns only once the thread has ended
@@ -150,7 +150,7 @@ TEST(OlaOutput, AReconnectionResendsTheNewestFrameAndAFailureIsKept) {
   OlaOutput output(link, 9010, 7);
   output.Start();
   ASSERT_TRUE(link.WaitUntil([](ScriptedLink& l) { return l.connects_ == 1; }));
-  const Frame f = Levels(9);
+  const Frame f = FrameStartingWith(9);
   output.Offer(f.data());
   auto status = output.Status();
   for (int i = 0; i < 100 && status.state != OlaState::Failed; ++i) {

@@ -25,7 +25,7 @@ using Frame = std::vector<uint8_t>;
 
 constexpr uint32_t kPeer = 0x02000009;
 
-Frame PeerFrame(int k) {
+Frame ArtnetPeerFrame(int k) {
   Frame f(512);
   for (int c = 0; c < 512; ++c) f[c] = static_cast<uint8_t>(k * 11 + c * 3 + 1);
   return f;
@@ -95,7 +95,7 @@ class RecorderOnTheNode : public ::testing::Test {
     recorder.SetWaitingForData(true);
     ASSERT_TRUE(recorder.StartRecording(path));
     for (int k = 0; k < count; ++k) {
-      Send(PeerFrame(k));
+      Send(ArtnetPeerFrame(k));
       RunMs(20);
     }
     // The node hands a received universe on after its frame: the last one is recorded a
@@ -126,7 +126,7 @@ TEST_F(RecorderOnTheNode, APeerStreamIsRecordedAndPlayedBackFrameForFrame) {
   ASSERT_EQ(file.size(), 512u + kFrames * 512u);
   for (int k = 0; k < kFrames; ++k) {
     const Frame recorded(file.begin() + 512 + k * 512, file.begin() + 512 + (k + 1) * 512);
-    ASSERT_EQ(recorded, PeerFrame(k)) << "frame " << k;
+    ASSERT_EQ(recorded, ArtnetPeerFrame(k)) << "frame " << k;
   }
 
   socket.TakeSent();
@@ -135,7 +135,7 @@ TEST_F(RecorderOnTheNode, APeerStreamIsRecordedAndPlayedBackFrameForFrame) {
   RunMs(20 * (kFrames + 3));
   const std::vector<Frame> sent = SentLooks();
   ASSERT_EQ(sent.size(), static_cast<std::size_t>(kFrames)) << "each frame once, none left out";
-  for (int k = 0; k < kFrames; ++k) EXPECT_EQ(sent[k], PeerFrame(k)) << "frame " << k;
+  for (int k = 0; k < kFrames; ++k) EXPECT_EQ(sent[k], ArtnetPeerFrame(k)) << "frame " << k;
 }
 
 // The frame loop makes up the frames a stall of the program delayed: each of them plays the
@@ -159,7 +159,7 @@ TEST_F(RecorderOnTheNode, PlaybackThroughStallsPutsEveryFrameOnTheWireOnceInOrde
   EXPECT_FALSE(recorder.Playing());
   const std::vector<Frame> sent = SentLooks();
   ASSERT_EQ(sent.size(), static_cast<std::size_t>(kFrames)) << "each frame once, none left out";
-  for (int k = 0; k < kFrames; ++k) ASSERT_EQ(sent[k], PeerFrame(k)) << "frame " << k;
+  for (int k = 0; k < kFrames; ++k) ASSERT_EQ(sent[k], ArtnetPeerFrame(k)) << "frame " << k;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qzt::testing {
+namespace qzt::testkit {
 
 class PseudoTerminal {
  public:
@@ -52,4 +52,4 @@ class PseudoTerminal {
   std::string path_;
 };
 
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

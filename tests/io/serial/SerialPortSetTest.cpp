@@ -18,7 +18,7 @@
 #include "io/serial/SerialPortSet.h"
 #include "showdata/ShowData.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -378,4 +378,4 @@ TEST_F(SerialPortSetTest, ClosedPortsTakeNothing) {
 }
 
 }  // namespace
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

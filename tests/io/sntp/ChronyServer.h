@@ -16,7 +16,7 @@
 
 #include "TempFolder.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 
 class ChronyServer {
  public:
@@ -72,4 +72,4 @@ class ChronyServer {
   bool ready_ = false;
 };
 
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

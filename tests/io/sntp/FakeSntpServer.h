@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace qzt::testing {
+namespace qzt::testkit {
 
 using SntpBytes = std::array<uint8_t, 48>;
 
@@ -111,4 +111,4 @@ class FakeSntpServer {
   std::thread thread_;
 };
 
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

@@ -7,7 +7,7 @@
 
 #include "engine/ClockSetter.h"
 
-namespace qzt::testing {
+namespace qzt::testkit {
 
 class RecordingClockSetter final : public ClockSetter {
  public:
@@ -20,4 +20,4 @@ class RecordingClockSetter final : public ClockSetter {
   bool accept = true;
 };
 
-}  // namespace qzt::testing
+}  // namespace qzt::testkit

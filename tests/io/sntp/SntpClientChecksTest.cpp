@@ -15,10 +15,10 @@ namespace qzt {
 namespace {
 
 using namespace std::chrono;
-using testing::FakeSntpServer;
-using testing::HonestAnswer;
-using testing::RecordingClockSetter;
-using testing::SntpBytes;
+using testkit::FakeSntpServer;
+using testkit::HonestAnswer;
+using testkit::RecordingClockSetter;
+using testkit::SntpBytes;
 
 constexpr const char* kLiar = "127.0.0.5";
 constexpr const char* kChrony = "127.0.0.2";
@@ -39,7 +39,7 @@ FakeSntpServer::Answers Faulty(std::function<void(SntpBytes&)> fault) {
 }
 
 TEST(SntpClientChecks, ARefusedAnswerIsThatServersFailureAndTheNextServerIsAsked) {
-  testing::ChronyServer chrony(kChrony);
+  testkit::ChronyServer chrony(kChrony);
   ASSERT_TRUE(chrony.Ready()) << "chronyd did not serve on " << kChrony;
   struct Case {
     const char* what;
@@ -47,7 +47,7 @@ TEST(SntpClientChecks, ARefusedAnswerIsThatServersFailureAndTheNextServerIsAsked
     SntpReject reject;
     const char* reason;
   };
-  const uint64_t year2035 = testing::NtpTimestampOf(2081496800000);
+  const uint64_t year2035 = testkit::NtpTimestampOf(2081496800000);
   const Case cases[] = {
       {"kiss-of-death",
        [](SntpBytes& a) {
@@ -63,10 +63,10 @@ TEST(SntpClientChecks, ARefusedAnswerIsThatServersFailureAndTheNextServerIsAsked
       {"symmetric mode",
        [year2035](SntpBytes& a) {
          a[0] = (a[0] & 0xF8) | 1;
-         testing::WriteNtpTimestamp(a.data() + 40, year2035);
+         testkit::WriteNtpTimestamp(a.data() + 40, year2035);
        },
        SntpReject::BadMode, "応答のモードが不正 (mode 1)"},
-      {"no transmit time", [](SntpBytes& a) { testing::WriteNtpTimestamp(a.data() + 40, 0); },
+      {"no transmit time", [](SntpBytes& a) { testkit::WriteNtpTimestamp(a.data() + 40, 0); },
        SntpReject::NoTransmitTime, "応答に送信時刻がない"},
   };
   for (const Case& c : cases) {
@@ -131,8 +131,8 @@ TEST(SntpClientChecks, OnlyTheAnswerToThisRequestCounts) {
 
   const std::vector<SntpBytes> requests = liar.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  const uint64_t first = testing::ReadNtpTimestamp(requests[0].data() + 40);
-  const uint64_t second = testing::ReadNtpTimestamp(requests[1].data() + 40);
+  const uint64_t first = testkit::ReadNtpTimestamp(requests[0].data() + 40);
+  const uint64_t second = testkit::ReadNtpTimestamp(requests[1].data() + 40);
   EXPECT_NE(first, 0u);
   EXPECT_NE(first, second);
 }

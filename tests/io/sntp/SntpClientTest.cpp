@@ -26,7 +26,7 @@ using namespace std::chrono;
 constexpr const char* kServer = "127.0.0.2";
 constexpr const char* kSilent = "127.0.0.3";  // nothing listens there
 
-using testing::RecordingClockSetter;
+using testkit::RecordingClockSetter;
 
 // "yy/mm/dd hh:nn:ss → hh:nn:ss (+ss.zzz)  server"
 const std::regex kSuccessLine(
@@ -34,7 +34,7 @@ const std::regex kSuccessLine(
 const std::regex kTimeoutLine(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d  タイムアウト  127\.0\.0\.3)");
 
 TEST(SntpClient, SetsTheClockFromARealServer) {
-  testing::ChronyServer chrony(kServer);
+  testkit::ChronyServer chrony(kServer);
   ASSERT_TRUE(chrony.Ready()) << "chronyd did not serve on " << kServer;
   RecordingClockSetter clock;
   SntpClient client(clock);
@@ -55,7 +55,7 @@ TEST(SntpClient, SetsTheClockFromARealServer) {
 }
 
 TEST(SntpClient, AdjustGoesOnPastASilentServerAndStopsAtTheFirstAnswer) {
-  testing::ChronyServer chrony(kServer);
+  testkit::ChronyServer chrony(kServer);
   ASSERT_TRUE(chrony.Ready());
   RecordingClockSetter clock;
   SntpClient client(clock);

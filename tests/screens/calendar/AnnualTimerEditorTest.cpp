@@ -10,8 +10,6 @@
 namespace qzt {
 namespace {
 
-using namespace annualfield;
-
 constexpr int32_t kEvery = kEveryYearBit;
 
 class AnnualTimerEditorTest : public testing::Test, public CalendarEditorFixture {
@@ -43,46 +41,133 @@ TEST_F(AnnualTimerEditorTest, KeySequencesGiveTheSavedRecords) {
     return e;
   };
   const Case cases[] = {
-      {"a year on the empty row starts an entry from today", {}, 0, FirstYear, {T('2', "25")},
+      {"a year on the empty row starts an entry from today",
+       {},
+       0,
+       annualfield::FirstYear,
+       {T('2', "25")},
        {AnnualRecord(PackDate(2025, 6, 21), PackDate(2099, 12, 31))}},
-      {"a cancelled input on the empty row keeps the new entry", {}, 0, FirstDay, {C('3')},
+      {"a cancelled input on the empty row keeps the new entry",
+       {},
+       0,
+       annualfield::FirstDay,
+       {C('3')},
        {AnnualRecord(PackDate(2024, 6, 21), PackDate(2099, 12, 31))}},
-      {"F1 on the empty row: every year from today", {}, 0, LastMonth, {K(vk::F1)},
+      {"F1 on the empty row: every year from today",
+       {},
+       0,
+       annualfield::LastMonth,
+       {K(vk::F1)},
        {AnnualRecord(kEvery | PackDate(0, 6, 21), kEvery | PackDate(0, 12, 31))}},
-      {"F1 on an entry drops both years", {plain}, 0, FirstDay, {K(vk::F1)},
-       {with(AnnualRecord(kEvery | PackDate(0, 1, 1), kEvery | PackDate(0, 12, 31)), 0x1F, 0x7F, 0)}},
-      {"a year over XX gives both dates a year", {winter}, 0, FirstYear, {T('2', "25")},
+      {"F1 on an entry drops both years",
+       {plain},
+       0,
+       annualfield::FirstDay,
+       {K(vk::F1)},
+       {with(AnnualRecord(kEvery | PackDate(0, 1, 1), kEvery | PackDate(0, 12, 31)), 0x1F, 0x7F,
+             0)}},
+      {"a year over XX gives both dates a year",
+       {winter},
+       0,
+       annualfield::FirstYear,
+       {T('2', "25")},
        {AnnualRecord(PackDate(2025, 12, 1), PackDate(2024, 1, 31))}},
-      {"a cancelled year over XX still gives this year", {winter}, 0, FirstYear, {C('2')},
+      {"a cancelled year over XX still gives this year",
+       {winter},
+       0,
+       annualfield::FirstYear,
+       {C('2')},
        {AnnualRecord(PackDate(2024, 12, 1), PackDate(2024, 1, 31))}},
-      {"month and day keep XX; 02/31 ends a period", {winter}, 0, LastMonth,
-       {T('2', "2"), T('3', "31")}, {AnnualRecord(kEvery | PackDate(0, 12, 1), kEvery | PackDate(0, 2, 31))}},
-      {"the last year alone", {plain}, 0, LastYear, {T('3', "30")},
+      {"month and day keep XX; 02/31 ends a period",
+       {winter},
+       0,
+       annualfield::LastMonth,
+       {T('2', "2"), T('3', "31")},
+       {AnnualRecord(kEvery | PackDate(0, 12, 1), kEvery | PackDate(0, 2, 31))}},
+      {"the last year alone",
+       {plain},
+       0,
+       annualfield::LastYear,
+       {T('3', "30")},
        {with(AnnualRecord(PackDate(2024, 1, 1), PackDate(2030, 12, 31)), 0x1F, 0x7F, 0)}},
-      {"month 13, day 32 and month 0 are refused", {plain}, 0, FirstMonth,
-       {T('1', "13"), T('0', "0"), K(vk::Right), T('3', "32")}, {plain}},
-      {"week F1 sets its bit and ends every other week", {with(plain, 0x20, 0, 0)}, 0, Week1 + 2,
-       {K(vk::F1)}, {with(plain, 0x04, 0, 0)}},
-      {"week F2 clears its bit and every other week", {with(plain, 0x3F, 0, 0)}, 0, Week1 + 1,
-       {K(vk::F2)}, {with(plain, 0x1D, 0, 0)}},
-      {"every other week alone", {plain}, 0, EveryOtherWeek, {K(vk::F1)}, {with(plain, 0x20, 0x7F, 0)}},
-      {"all weeks", {with(plain, 0x20, 0, 0)}, 0, Week5, {K(vk::F3)}, {with(plain, 0x1F, 0, 0)}},
-      {"weekdays: set Monday, clear Saturday", {with(plain, 0, 0x40, 0)}, 0, Sunday + 1,
+      {"month 13, day 32 and month 0 are refused",
+       {plain},
+       0,
+       annualfield::FirstMonth,
+       {T('1', "13"), T('0', "0"), K(vk::Right), T('3', "32")},
+       {plain}},
+      {"week F1 sets its bit and ends every other week",
+       {with(plain, 0x20, 0, 0)},
+       0,
+       annualfield::Week1 + 2,
+       {K(vk::F1)},
+       {with(plain, 0x04, 0, 0)}},
+      {"week F2 clears its bit and every other week",
+       {with(plain, 0x3F, 0, 0)},
+       0,
+       annualfield::Week1 + 1,
+       {K(vk::F2)},
+       {with(plain, 0x1D, 0, 0)}},
+      {"every other week alone",
+       {plain},
+       0,
+       annualfield::EveryOtherWeek,
+       {K(vk::F1)},
+       {with(plain, 0x20, 0x7F, 0)}},
+      {"all weeks",
+       {with(plain, 0x20, 0, 0)},
+       0,
+       annualfield::Week5,
+       {K(vk::F3)},
+       {with(plain, 0x1F, 0, 0)}},
+      {"weekdays: set Monday, clear Saturday",
+       {with(plain, 0, 0x40, 0)},
+       0,
+       annualfield::Sunday + 1,
        {K(vk::F1), K(vk::Right), K(vk::Right), K(vk::Right), K(vk::Right), K(vk::Right), K(vk::F2)},
        {with(plain, 0, 0x02, 0)}},
-      {"all weekdays off", {plain}, 0, Saturday, {K(vk::F4)}, {with(plain, 0x1F, 0, 0)}},
-      {"time table by number", {plain}, 0, Table,
-       {T('3', "3")}, {with(plain, 0x1F, 0x7F, 2)}},
-      {"33 is no table; Delete clears the field", {plain}, 0, Table, {T('4', "33"), K(vk::Delete)},
+      {"all weekdays off",
+       {plain},
+       0,
+       annualfield::Saturday,
+       {K(vk::F4)},
+       {with(plain, 0x1F, 0, 0)}},
+      {"time table by number",
+       {plain},
+       0,
+       annualfield::Table,
+       {T('3', "3")},
+       {with(plain, 0x1F, 0x7F, 2)}},
+      {"33 is no table; Delete clears the field",
+       {plain},
+       0,
+       annualfield::Table,
+       {T('4', "33"), K(vk::Delete)},
        {with(plain, 0x1F, 0x7F, -1)}},
-      {"F9 inserts a new entry at the cursor", {plain, winter}, 1, Week1, {K(vk::F9)},
+      {"F9 inserts a new entry at the cursor",
+       {plain, winter},
+       1,
+       annualfield::Week1,
+       {K(vk::F9)},
        {plain, AnnualRecord(PackDate(2024, 6, 21), PackDate(2099, 12, 31)), winter}},
-      {"F10 deletes after the OK box", {plain, winter}, 0, Table, {K(vk::F10)},
+      {"F10 deletes after the OK box",
+       {plain, winter},
+       0,
+       annualfield::Table,
+       {K(vk::F10)},
        {winter, AnnualRecord(-1, -1, 0, 0)}},
-      {"F5 sorts by first date", {plain, AnnualRecord(PackDate(2023, 5, 5), PackDate(2023, 6, 6))}, 0,
-       FirstMonth, {K(vk::F5)}, {AnnualRecord(PackDate(2023, 5, 5), PackDate(2023, 6, 6)), plain}},
-      {"keys on the empty row's other fields add nothing", {}, 0, Week1,
-       {K(vk::F1), K(vk::F9), K(vk::F10)}, {AnnualRecord(-1, -1, 0, 0)}},
+      {"F5 sorts by first date",
+       {plain, AnnualRecord(PackDate(2023, 5, 5), PackDate(2023, 6, 6))},
+       0,
+       annualfield::FirstMonth,
+       {K(vk::F5)},
+       {AnnualRecord(PackDate(2023, 5, 5), PackDate(2023, 6, 6)), plain}},
+      {"keys on the empty row's other fields add nothing",
+       {},
+       0,
+       annualfield::Week1,
+       {K(vk::F1), K(vk::F9), K(vk::F10)},
+       {AnnualRecord(-1, -1, 0, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,15 +211,15 @@ TEST_F(AnnualTimerEditorTest, RowsHeadersAndKeyBars) {
   EXPECT_EQ(screen.FuncKeyText(), "$$$$表検索|$$表編集");
   Press(vk::Shift, shift::None);
   EXPECT_EQ(screen.FuncKeyText(), " 毎年|$$$ソート|$$$行挿入|行削除|ヘルプ|メﾆｭｰ");
-  Editor().MoveCursor(0, Week1);
+  Editor().MoveCursor(0, annualfield::Week1);
   EXPECT_EQ(screen.FuncKeyText(), "セット|クリア| 全ｾｯﾄ| 全ｸﾘｱ|$$$$行挿入|行削除|ヘルプ|メﾆｭｰ");
-  Editor().MoveCursor(0, Include);
+  Editor().MoveCursor(0, annualfield::Include);
   EXPECT_EQ(screen.FuncKeyText(), "$$$$$$$ 編集|行挿入|行削除|ヘルプ|メﾆｭｰ");
   Press(vk::F11);
   EXPECT_EQ(services.helpContexts, std::vector<int>{kAnnualTimerHelp});
 
   // Deleting every entry leaves the empty row alone.
-  Editor().MoveCursor(0, FirstYear);
+  Editor().MoveCursor(0, annualfield::FirstYear);
   Press(vk::F10);
   Press(vk::F10);
   EXPECT_EQ(data->AnnualTimerSize(), 0);
@@ -175,7 +260,7 @@ TEST_F(AnnualTimerEditorTest, DateSearchChecksRealDatesAndNamesTheTable) {
 TEST_F(AnnualTimerEditorTest, OpensTheDateListsAndTheTimeTableOverItself) {
   PutAnnual(0, AnnualRecord(PackDate(2024, 1, 1), PackDate(2024, 12, 31), 0x1F, 0x7F, 4));
   Open();
-  Editor().MoveCursor(0, Exclude);
+  Editor().MoveCursor(0, annualfield::Exclude);
   Press(vk::Return);
   ASSERT_TRUE(editors.Dates().IsOpen());
   EXPECT_EQ(windows.Active(), editors.Dates().Window());
@@ -187,7 +272,7 @@ TEST_F(AnnualTimerEditorTest, OpensTheDateListsAndTheTimeTableOverItself) {
   ChWindow* w = Editor().Window();
   EXPECT_EQ(Text(w->x1 + AnnualTimerEditor::RowX + 56, w->y1 + AnnualTimerEditor::FirstRow, 2), " 1");
 
-  Editor().MoveCursor(0, Table);
+  Editor().MoveCursor(0, annualfield::Table);
   Press(vk::F8);
   ASSERT_TRUE(editors.Tables().IsOpen());
   EXPECT_EQ(editors.Tables().Table(), 4);
@@ -214,7 +299,7 @@ TEST_F(AnnualTimerEditorTest, TheListNeverGrowsBeyondItsRecords) {
   Open();
   Press(vk::End);
   EXPECT_EQ(Editor().CursorRow(), kAnnualEntries - 1);  // the empty row
-  Editor().MoveCursor(kAnnualEntries - 1, FirstYear);
+  Editor().MoveCursor(kAnnualEntries - 1, annualfield::FirstYear);
   Keys({T('2', "25")});
   EXPECT_EQ(data->AnnualTimerSize(), kAnnualEntries);
   Press(vk::Down);

@@ -10,8 +10,6 @@
 namespace qzt {
 namespace {
 
-using namespace tablefield;
-
 class ScheduleEditTest : public testing::Test, public CalendarEditorFixture {
  protected:
   ScheduleEditTest() {
@@ -35,10 +33,10 @@ TEST_F(ScheduleEditTest, RowsEditedIntoThePastAreDoneAndIntoTheFutureWait) {
   ASSERT_TRUE(schedule.AutoRun());
   ASSERT_EQ(schedule.TodayTable(), 0);
   ASSERT_EQ(State(0), RowWaiting);
-  editors.Tables().MoveCursor(0, Hours);
+  editors.Tables().MoveCursor(0, tablefield::Hours);
   Keys({T('1', "12")});  // 12:30, passed
   EXPECT_EQ(State(0), RowDone);
-  editors.Tables().MoveCursor(1, Hours);
+  editors.Tables().MoveCursor(1, tablefield::Hours);
   Keys({T('1', "14")});  // 14:00, to come
   EXPECT_EQ(State(1), RowWaiting);
   Check();
@@ -52,7 +50,7 @@ TEST_F(ScheduleEditTest, RowsEditedIntoThePastAreDoneAndIntoTheFutureWait) {
   Check();
   ASSERT_EQ(mailbox.RunnerRequest.load(), RequestTimeTableRowDue);
   EXPECT_EQ(schedule.DueRow(), 1);
-  editors.Tables().MoveCursor(0, Program);
+  editors.Tables().MoveCursor(0, tablefield::Program);
   Press(vk::F9);  // a new row at 00:00:00: passed, so done
   EXPECT_EQ(mailbox.RunnerRequest.load(), RequestNone);
   EXPECT_EQ(schedule.DueRow(), -1);
@@ -92,17 +90,17 @@ TEST_F(ScheduleEditTest, TheEngineCycleNeverFiresARowWhileItIsRewritten) {
     while (cycles.load() < seen + 2) std::this_thread::yield();
   };
   for (int i = 0; i < 40; ++i) {
-    editors.Tables().MoveCursor(0, Hours);
+    editors.Tables().MoveCursor(0, tablefield::Hours);
     for (Step s : {K(vk::F9), T('1', i % 2 ? "10" : "16")}) {  // a new top row, past or future
       Keys({s});
       cycleBetween();
     }
-    editors.Tables().MoveCursor(1, Hours);
+    editors.Tables().MoveCursor(1, tablefield::Hours);
     for (Step s : {T('0', "0"), K(vk::F5)}) {  // the row below to midnight, then sorted
       Keys({s});
       cycleBetween();
     }
-    editors.Tables().MoveCursor(0, Hours);
+    editors.Tables().MoveCursor(0, tablefield::Hours);
     Press(vk::F10);
     cycleBetween();
   }

@@ -9,8 +9,6 @@
 namespace qzt {
 namespace {
 
-using namespace tablefield;
-
 constexpr int kMinus = 189;  // the main keyboard's minus key
 
 // A row as a cleared record with a kind and time, then run settings and contacts.
@@ -77,60 +75,219 @@ TEST_F(TimeTableEditorTest, KeySequencesGiveTheSavedRows) {
     int inputs = -1;  // line inputs asked, when it matters
   };
   const Case cases[] = {
-      {"a time on the empty row makes a fixed-time row", {}, 0, Hours,
-       {T('1', "18"), T('3', "30"), T('0', "05")}, {{1, Hms(18, 30, 5)}}},
-      {"an unconditional row becomes a fixed time", {{20, 0}}, 0, Hours, {T('7', "7")}, {{1, Hms(7, 0, 0)}}},
-      {"the hundredths stay", {{1, Hms(8, 0, 0) + 37}}, 0, Minutes, {T('1', "15")}, {{1, Hms(8, 15, 0) + 37}}},
-      {"hour 24 and minute 60 are refused", {eight}, 0, Hours,
-       {T('2', "24"), K(vk::Right), T('6', "60")}, {eight}, "範囲を超えています"},
-      {"F3: unconditional", {eight}, 0, Seconds, {K(vk::F3)}, {{20, 0}}},
-      {"a second unconditional row is refused", {{20, 0}, eight}, 1, Hours, {K(vk::F3)},
-       {{20, 0}, eight}, "無条件は１つだけです"},
-      {"start-up from the pop-up menu", {{1, Hms(8, 0, 0), 1, 3, 0, 1, 1}}, 0, Hours,
-       {K(vk::F4), K('1'), menuClosed}, {{10, 0, 1, 1, 0, 1, 0}}},
-      {"a second start-up row is refused", {{10, 0}, eight}, 1, Hours, {K(vk::F4), K('1'), menuClosed},
-       {{10, 0}, eight}, "スタートアップは１つだけです"},
-      {"the start-up row again is refused too", {{10, 0}}, 0, Hours, {K(vk::F4), K('1'), menuClosed},
-       {{10, 0}}, "スタートアップは１つだけです"},
-      {"a cancelled menu changes nothing", {eight}, 0, Hours, {K(vk::F4), K(vk::Escape), menuClosed}, {eight}},
-      {"sunrise 15 minutes before", {eight}, 0, Hours,
-       {K(vk::F4), K('2'), menuClosed, K(vk::Right), T(kMinus, "-15")}, {{50, -90000}}},
-      {"sunset, then an offset from the keypad minus", {eight}, 0, Hours,
-       {K(vk::F4), K('3'), menuClosed, K(vk::Right), T(vk::Subtract, "-120")}, {{51, -720000}}},
-      {"sun offsets beyond two hours are refused", {{51, 0}}, 0, Minutes, {T('1', "121")},
-       {{51, 0}}, "範囲を超えています"},
-      {"a sun offset must be a number", {{51, 0}}, 0, Minutes, {T('1', "1-2")},
-       {{51, 0}}, "無効な入力文字があります"},
-      {"the hours of a sun row take no input", {{50, 6000}}, 0, Hours, {K('1')}, {{50, 6000}}, "", 0},
-      {"a program with its defaults", {eight}, 0, Program, {T('2', "2")}, {{1, Hms(8, 0, 0), 1, 1, 0, 1, 0}}},
-      {"Delete: no program", {run}, 0, Program, {K(vk::Delete)}, {{1, Hms(8, 0, 0), -1, 1, 1, 2, 1}}},
-      {"time code: whole program, read mode", {run}, 0, Clock, {K(vk::F2)}, {{1, Hms(8, 0, 0), 0, 2, 0, 3, 2}}},
-      {"trigger", {run}, 0, Clock, {K(vk::F3)}, {{1, Hms(8, 0, 0), 0, 3, 1, 2, 0}}},
-      {"no time code for the start-up row", {{10, 0, 0, 1, 0, 3, 0}}, 0, Clock, {K(vk::F2)},
+      {"a time on the empty row makes a fixed-time row",
+       {},
+       0,
+       tablefield::Hours,
+       {T('1', "18"), T('3', "30"), T('0', "05")},
+       {{1, Hms(18, 30, 5)}}},
+      {"an unconditional row becomes a fixed time",
+       {{20, 0}},
+       0,
+       tablefield::Hours,
+       {T('7', "7")},
+       {{1, Hms(7, 0, 0)}}},
+      {"the hundredths stay",
+       {{1, Hms(8, 0, 0) + 37}},
+       0,
+       tablefield::Minutes,
+       {T('1', "15")},
+       {{1, Hms(8, 15, 0) + 37}}},
+      {"hour 24 and minute 60 are refused",
+       {eight},
+       0,
+       tablefield::Hours,
+       {T('2', "24"), K(vk::Right), T('6', "60")},
+       {eight},
+       "範囲を超えています"},
+      {"F3: unconditional", {eight}, 0, tablefield::Seconds, {K(vk::F3)}, {{20, 0}}},
+      {"a second unconditional row is refused",
+       {{20, 0}, eight},
+       1,
+       tablefield::Hours,
+       {K(vk::F3)},
+       {{20, 0}, eight},
+       "無条件は１つだけです"},
+      {"start-up from the pop-up menu",
+       {{1, Hms(8, 0, 0), 1, 3, 0, 1, 1}},
+       0,
+       tablefield::Hours,
+       {K(vk::F4), K('1'), menuClosed},
+       {{10, 0, 1, 1, 0, 1, 0}}},
+      {"a second start-up row is refused",
+       {{10, 0}, eight},
+       1,
+       tablefield::Hours,
+       {K(vk::F4), K('1'), menuClosed},
+       {{10, 0}, eight},
+       "スタートアップは１つだけです"},
+      {"the start-up row again is refused too",
+       {{10, 0}},
+       0,
+       tablefield::Hours,
+       {K(vk::F4), K('1'), menuClosed},
+       {{10, 0}},
+       "スタートアップは１つだけです"},
+      {"a cancelled menu changes nothing",
+       {eight},
+       0,
+       tablefield::Hours,
+       {K(vk::F4), K(vk::Escape), menuClosed},
+       {eight}},
+      {"sunrise 15 minutes before",
+       {eight},
+       0,
+       tablefield::Hours,
+       {K(vk::F4), K('2'), menuClosed, K(vk::Right), T(kMinus, "-15")},
+       {{50, -90000}}},
+      {"sunset, then an offset from the keypad minus",
+       {eight},
+       0,
+       tablefield::Hours,
+       {K(vk::F4), K('3'), menuClosed, K(vk::Right), T(vk::Subtract, "-120")},
+       {{51, -720000}}},
+      {"sun offsets beyond two hours are refused",
+       {{51, 0}},
+       0,
+       tablefield::Minutes,
+       {T('1', "121")},
+       {{51, 0}},
+       "範囲を超えています"},
+      {"a sun offset must be a number",
+       {{51, 0}},
+       0,
+       tablefield::Minutes,
+       {T('1', "1-2")},
+       {{51, 0}},
+       "無効な入力文字があります"},
+      {"the hours of a sun row take no input",
+       {{50, 6000}},
+       0,
+       tablefield::Hours,
+       {K('1')},
+       {{50, 6000}},
+       "",
+       0},
+      {"a program with its defaults",
+       {eight},
+       0,
+       tablefield::Program,
+       {T('2', "2")},
+       {{1, Hms(8, 0, 0), 1, 1, 0, 1, 0}}},
+      {"Delete: no program",
+       {run},
+       0,
+       tablefield::Program,
+       {K(vk::Delete)},
+       {{1, Hms(8, 0, 0), -1, 1, 1, 2, 1}}},
+      {"time code: whole program, read mode",
+       {run},
+       0,
+       tablefield::Clock,
+       {K(vk::F2)},
+       {{1, Hms(8, 0, 0), 0, 2, 0, 3, 2}}},
+      {"trigger", {run}, 0, tablefield::Clock, {K(vk::F3)}, {{1, Hms(8, 0, 0), 0, 3, 1, 2, 0}}},
+      {"no time code for the start-up row",
+       {{10, 0, 0, 1, 0, 3, 0}},
+       0,
+       tablefield::Clock,
+       {K(vk::F2)},
        {{10, 0, 0, 1, 0, 3, 0}}},
-      {"once, repeat", {run}, 0, Mode, {K(vk::F1)}, {{1, Hms(8, 0, 0), 0, 1, 1, 2, 0}}},
-      {"time-code modes only with time code", {run}, 0, Mode, {K(vk::F4)}, {run}},
-      {"generator once with time code", {{1, 0, 0, 2, 0, 3, 2}}, 0, Mode, {K(vk::F4)}, {{1, 0, 0, 2, 0, 3, 3}}},
-      {"read mode puts back the whole program", {{1, 0, 0, 2, 1, 2, 4}}, 0, Mode, {K(vk::F3)},
+      {"once, repeat", {run}, 0, tablefield::Mode, {K(vk::F1)}, {{1, Hms(8, 0, 0), 0, 1, 1, 2, 0}}},
+      {"time-code modes only with time code", {run}, 0, tablefield::Mode, {K(vk::F4)}, {run}},
+      {"generator once with time code",
+       {{1, 0, 0, 2, 0, 3, 2}},
+       0,
+       tablefield::Mode,
+       {K(vk::F4)},
+       {{1, 0, 0, 2, 0, 3, 3}}},
+      {"read mode puts back the whole program",
+       {{1, 0, 0, 2, 1, 2, 4}},
+       0,
+       tablefield::Mode,
+       {K(vk::F3)},
        {{1, 0, 0, 2, 0, 3, 2}}},
-      {"top and end by cue number", {run}, 0, Top, {T('1', "1"), T('4', "4")},
+      {"top and end by cue number",
+       {run},
+       0,
+       tablefield::Top,
+       {T('1', "1"), T('4', "4")},
        {{1, Hms(8, 0, 0), 0, 1, 0, 3, 1}}},
-      {"a top after the end is refused", {run}, 0, Top, {T('4', "4")}, {run}, "不正なキューNo.です"},
-      {"an end before the top is refused", {run}, 0, End, {T('1', "1")}, {run}, "不正なキューNo.です"},
-      {"a cue the program lacks is refused", {run}, 0, End, {T('5', "5")}, {run}, "不正なキューNo.です"},
-      {"a typed -1 is out of range as a top", {run}, 0, Top, {T('1', "-1")}, {run}, "範囲を超えています"},
-      {"and as an end", {run}, 0, End, {T('1', "-1")}, {run}, "範囲を超えています"},
-      {"no cue input in read mode", {{1, 0, 0, 2, 0, 3, 2}}, 0, Top, {K('1')}, {{1, 0, 0, 2, 0, 3, 2}}, "", 0},
-      {"F1: the last cue", {run}, 0, End, {K(vk::F1)}, {{1, Hms(8, 0, 0), 0, 1, 1, 3, 1}}},
-      {"contacts on, off, pulse, none", {{1, 0, -1, 1, 0, 0, 0, {0, 0, 0, 1}}}, 0, Contact1,
-       {K(vk::F1), K(vk::F2), K(vk::F3), K(vk::Delete)}, {{1, 0, -1, 1, 0, 0, 0, {1, 2, 4, 0}}}},
-      {"F9 inserts a fixed time of midnight", {eight, run}, 1, Contact1, {K(vk::F9)}, {eight, {1, 0}, run}},
-      {"F10 deletes after the OK box", {eight, run}, 0, Mode, {K(vk::F10)}, {run, {0, 0}}},
+      {"a top after the end is refused",
+       {run},
+       0,
+       tablefield::Top,
+       {T('4', "4")},
+       {run},
+       "不正なキューNo.です"},
+      {"an end before the top is refused",
+       {run},
+       0,
+       tablefield::End,
+       {T('1', "1")},
+       {run},
+       "不正なキューNo.です"},
+      {"a cue the program lacks is refused",
+       {run},
+       0,
+       tablefield::End,
+       {T('5', "5")},
+       {run},
+       "不正なキューNo.です"},
+      {"a typed -1 is out of range as a top",
+       {run},
+       0,
+       tablefield::Top,
+       {T('1', "-1")},
+       {run},
+       "範囲を超えています"},
+      {"and as an end", {run}, 0, tablefield::End, {T('1', "-1")}, {run}, "範囲を超えています"},
+      {"no cue input in read mode",
+       {{1, 0, 0, 2, 0, 3, 2}},
+       0,
+       tablefield::Top,
+       {K('1')},
+       {{1, 0, 0, 2, 0, 3, 2}},
+       "",
+       0},
+      {"F1: the last cue",
+       {run},
+       0,
+       tablefield::End,
+       {K(vk::F1)},
+       {{1, Hms(8, 0, 0), 0, 1, 1, 3, 1}}},
+      {"contacts on, off, pulse, none",
+       {{1, 0, -1, 1, 0, 0, 0, {0, 0, 0, 1}}},
+       0,
+       tablefield::Contact1,
+       {K(vk::F1), K(vk::F2), K(vk::F3), K(vk::Delete)},
+       {{1, 0, -1, 1, 0, 0, 0, {1, 2, 4, 0}}}},
+      {"F9 inserts a fixed time of midnight",
+       {eight, run},
+       1,
+       tablefield::Contact1,
+       {K(vk::F9)},
+       {eight, {1, 0}, run}},
+      {"F10 deletes after the OK box",
+       {eight, run},
+       0,
+       tablefield::Mode,
+       {K(vk::F10)},
+       {run, {0, 0}}},
       {"F5 sorts by kind, then time",
-       {{1, Hms(8, 0, 0)}, {51, -60000}, {20, 0}, {50, 30000}, {10, 0}, {50, -30000}}, 0, Hours, {K(vk::F5)},
+       {{1, Hms(8, 0, 0)}, {51, -60000}, {20, 0}, {50, 30000}, {10, 0}, {50, -30000}},
+       0,
+       tablefield::Hours,
+       {K(vk::F5)},
        {{10, 0}, {20, 0}, {50, -30000}, {50, 30000}, {51, -60000}, {1, Hms(8, 0, 0)}}},
-      {"keys on the empty row's other fields add nothing", {}, 0, Program,
-       {K('2'), K(vk::F9), K(vk::F10), K(vk::Right), K(vk::F2)}, {{0, 0}}, "", 0},
+      {"keys on the empty row's other fields add nothing",
+       {},
+       0,
+       tablefield::Program,
+       {K('2'), K(vk::F9), K(vk::F10), K(vk::Right), K(vk::F2)},
+       {{0, 0}},
+       "",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,7 +328,7 @@ TEST_F(TimeTableEditorTest, RowsAreTheRunScreensTextsWithHeadersAndInfoLine) {
             "No.: 3 名前:Weekday" + std::string(14, ' ') + "ｽﾃｯﾌﾟ:  1/  4 13:05:09 (金)");
 
   EXPECT_EQ(screen.FuncKeyText(), "表選択| 名前|無条件|その他|ソート| 複写|$$行挿入|行削除");
-  Editor().MoveCursor(3, Clock);
+  Editor().MoveCursor(3, tablefield::Clock);
   EXPECT_EQ(screen.FuncKeyText(), "内ｸﾛｯｸ|時ｺｰﾄﾞ| ﾄﾘｶﾞｰ|$$$$$行挿入|行削除");
   EXPECT_NE(Text(w->x1 + 2, w->y2 - 1, 60).find("ｽﾃｯﾌﾟ:  4/  4"), std::string::npos);
   EXPECT_EQ(Press(vk::F12), handler::None);  // no such key here
@@ -187,14 +344,15 @@ TEST_F(TimeTableEditorTest, TheCursorSkipsTheFieldsARowDoesNotUse) {
     int row, field, key, expectedField;
   };
   const Move moves[] = {
-      {0, Hours, vk::Right, Minutes},    // the sun offset
-      {0, Minutes, vk::Right, Program},  // no seconds
-      {0, Program, vk::Left, Hours},     // back past seconds and the offset's second half
-      {0, Minutes, vk::Left, Hours},
-      {1, Hours, vk::Right, Program},  // start-up: no minutes, no seconds
-      {1, Program, vk::Left, Hours},
-      {2, Hours, vk::Right, Minutes},
-      {2, Program, vk::Left, Seconds},
+      {0, tablefield::Hours, vk::Right, tablefield::Minutes},    // the sun offset
+      {0, tablefield::Minutes, vk::Right, tablefield::Program},  // no seconds
+      {0, tablefield::Program, vk::Left,
+       tablefield::Hours},  // back past seconds and the offset's second half
+      {0, tablefield::Minutes, vk::Left, tablefield::Hours},
+      {1, tablefield::Hours, vk::Right, tablefield::Program},  // start-up: no minutes, no seconds
+      {1, tablefield::Program, vk::Left, tablefield::Hours},
+      {2, tablefield::Hours, vk::Right, tablefield::Minutes},
+      {2, tablefield::Program, vk::Left, tablefield::Seconds},
   };
   for (const Move& m : moves) {
     Editor().MoveCursor(m.row, m.field);
@@ -202,10 +360,10 @@ TEST_F(TimeTableEditorTest, TheCursorSkipsTheFieldsARowDoesNotUse) {
     EXPECT_EQ(Editor().CursorField(), m.expectedField) << m.row << " " << m.field;
   }
   // Moving down onto the start-up row's minutes.
-  Editor().MoveCursor(0, Minutes);
+  Editor().MoveCursor(0, tablefield::Minutes);
   Press(vk::Down);
   EXPECT_EQ(Editor().CursorRow(), 1);
-  EXPECT_EQ(Editor().CursorField(), Program);
+  EXPECT_EQ(Editor().CursorField(), tablefield::Program);
 }
 
 TEST_F(TimeTableEditorTest, TableFunctionsSelectRenameAndCopy) {
@@ -213,7 +371,7 @@ TEST_F(TimeTableEditorTest, TableFunctionsSelectRenameAndCopy) {
   Put(3, {{20, 0, 1, 1, 0, 1, 0}, {1, Hms(12, 0, 0)}});
   WriteSjisField(data->TimeTables.Tables[3].Name, kLongNameWidth, "Source");
   Open();
-  Editor().MoveCursor(0, Seconds);
+  Editor().MoveCursor(0, tablefield::Seconds);
   Keys({T(vk::F2, "休日の表")});
   EXPECT_EQ(ReadSjisField(data->TimeTables.Tables[0].Name, kLongNameWidth), "休日の表");
   EXPECT_EQ(services.dialogs.Log().back().request.text, "no name");
@@ -223,11 +381,11 @@ TEST_F(TimeTableEditorTest, TableFunctionsSelectRenameAndCopy) {
   EXPECT_EQ(PackedCopy(Row(0, 0).Kind), kEntryNoTime);
   EXPECT_EQ(ReadSjisField(data->TimeTables.Tables[0].Name, kLongNameWidth), "休日の表");
 
-  Editor().MoveCursor(1, Hours);
+  Editor().MoveCursor(1, tablefield::Hours);
   Keys({T(vk::F1, "33"), T(vk::F1, "4")});
   EXPECT_EQ(Editor().Table(), 3);
   EXPECT_EQ(Editor().CursorRow(), 0);
-  EXPECT_EQ(Editor().CursorField(), Hours);
+  EXPECT_EQ(Editor().CursorField(), tablefield::Hours);
   ChWindow* w = Editor().Window();
   EXPECT_EQ(Text(w->x1 + 2, w->y2 - 1, 25), "No.: 4 名前:Source       ");
 }
@@ -237,13 +395,13 @@ TEST_F(TimeTableEditorTest, TheTableNeverGrowsBeyond128Rows) {
   for (int i = 0; i < kTimeTableEntries - 1; ++i) rows.push_back({1, Hms(0, i / 60, i % 60)});
   Put(0, rows);
   Open();
-  Editor().MoveCursor(kTimeTableEntries - 1, Hours);
+  Editor().MoveCursor(kTimeTableEntries - 1, tablefield::Hours);
   Keys({T('2', "23")});
   EXPECT_EQ(data->TimeTableSize(0), kTimeTableEntries);
   Press(vk::End);
   EXPECT_EQ(Editor().CursorRow(), kTimeTableEntries - 1);
   // An insertion drops the last row.
-  Editor().MoveCursor(0, Hours);
+  Editor().MoveCursor(0, tablefield::Hours);
   Press(vk::F9);
   EXPECT_EQ(data->TimeTableSize(0), kTimeTableEntries);
   EXPECT_EQ(PackedCopy(Row(0, kTimeTableEntries - 1).Time), Hms(0, 2, 6));  // the former 127th

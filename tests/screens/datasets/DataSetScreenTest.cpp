@@ -20,8 +20,6 @@ namespace qzt {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace dslayout;
-
 class DataSetScreenTest : public testing::Test, public RunScreenFixture {
  protected:
   DataSetScreenTest() : manager(context) {
@@ -62,7 +60,7 @@ class DataSetScreenTest : public testing::Test, public RunScreenFixture {
     Select(name);
     const auto& names = manager.Folders();
     int index = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
-    return Text(Left + NameX, Top + FirstRow + index, 60);
+    return Text(dslayout::Left + dslayout::NameX, dslayout::Top + dslayout::FirstRow + index, 60);
   }
 
   DataSetScreen manager;
@@ -75,12 +73,13 @@ TEST_F(DataSetScreenTest, OpensOnceWithTitleHeadingsAndKeysOfItsMode) {
   EXPECT_FALSE(manager.Open(&mainWindow, DataSetMode::Select));
   EXPECT_TRUE(IsDirectory(base));  // made on the first opening
   EXPECT_EQ(manager.BaseFolder(), base);
-  EXPECT_EQ(Text(Left + 1, Top, 21), "データの保存/読み込み");
-  EXPECT_EQ(Text(Left + NameX, Top + HeaderRow, 18), " データフォルダ名 ");
+  EXPECT_EQ(Text(dslayout::Left + 1, dslayout::Top, 21), "データの保存/読み込み");
+  EXPECT_EQ(Text(dslayout::Left + dslayout::NameX, dslayout::Top + dslayout::HeaderRow, 18),
+            " データフォルダ名 ");
   EXPECT_EQ(screen.FuncKeyText(), " 新規| 削除|ﾌｫﾙﾀﾞ|ﾃﾞﾌｫﾙﾄ| 保存|$ 読込|$$$ヘルプ|メﾆｭｰ");
   EXPECT_EQ(Press(vk::F12), handler::Closed);
   ASSERT_TRUE(manager.Open(&mainWindow, DataSetMode::Select));
-  EXPECT_EQ(Text(Left + 1, Top, 12), "データの選択");
+  EXPECT_EQ(Text(dslayout::Left + 1, dslayout::Top, 12), "データの選択");
   EXPECT_EQ(screen.FuncKeyText(), " 新規| 削除|ﾌｫﾙﾀﾞ|ﾃﾞﾌｫﾙﾄ");
 }
 

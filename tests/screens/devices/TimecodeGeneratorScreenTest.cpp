@@ -9,8 +9,6 @@
 namespace qzt {
 namespace {
 
-using namespace tcglayout;
-
 class SilentStream : public AudioStream {
  public:
   bool Start() override { return running = true; }
@@ -42,9 +40,9 @@ class TimecodeGeneratorScreenTest : public testing::Test, public RunScreenFixtur
     unit.Initialise(type);
     tcScreen.Open(&mainWindow);
   }
-  int X(int field) { return tcScreen.Window()->x1 + FieldX[field]; }
+  int X(int field) { return tcScreen.Window()->x1 + tcglayout::FieldX[field]; }
   int Y(int row) { return tcScreen.Window()->y1 + row; }
-  std::string FieldsText() { return Text(X(FieldHours), Y(FieldRow), 16); }
+  std::string FieldsText() { return Text(X(FieldHours), Y(tcglayout::FieldRow), 16); }
   TimecodeView View() { return engine.WithLock([&](Composition&) { return unit.View(); }); }
   void TypeInto(int field, const std::string& text) {
     while (tcScreen.Field() < field) Press(vk::Right);
@@ -62,7 +60,7 @@ class TimecodeGeneratorScreenTest : public testing::Test, public RunScreenFixtur
 TEST_F(TimecodeGeneratorScreenTest, TitleFieldsAndKeys) {
   OpenWith(TimeCodeSmpte);
   EXPECT_EQ(Text(tcScreen.Window()->x1 + 1, Y(0), 27), kTimecodeGeneratorTitle);
-  EXPECT_EQ(Text(X(FieldHours), Y(HeadRow), 17), "時 分 秒 frm ﾚﾍﾞﾙ");
+  EXPECT_EQ(Text(X(FieldHours), Y(tcglayout::HeadRow), 17), "時 分 秒 frm ﾚﾍﾞﾙ");
   EXPECT_EQ(FieldsText(), "00:00:00.00   50");
   EXPECT_EQ(screen.FuncKeyText(), kTimecodeGeneratorKeys);
   Press(vk::F11);
@@ -100,7 +98,7 @@ TEST_F(TimecodeGeneratorScreenTest, GenerateAndReadTestExcludeEachOther) {
   Press(vk::F8);
   EXPECT_TRUE(View().Reading);
   EXPECT_EQ(screen.StatusText(), kReadTestStatus);
-  EXPECT_EQ(Text(tcScreen.Window()->x1 + 2, Y(ReceivedRow), 5), "受信 ");
+  EXPECT_EQ(Text(tcScreen.Window()->x1 + 2, Y(tcglayout::ReceivedRow), 5), "受信 ");
   Press(vk::F5);  // not while reading
   EXPECT_FALSE(View().Generating);
   // The level is not changed while reading.

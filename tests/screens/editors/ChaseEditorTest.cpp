@@ -13,8 +13,6 @@
 namespace qzt {
 namespace {
 
-using namespace chaselayout;
-
 class ChaseEditorTest : public testing::Test, public ChaseEditorFixture {
  protected:
   ChaseEditorTest() {
@@ -55,7 +53,7 @@ TEST_F(ChaseEditorTest, TypedKeysGiveTheChaseFileBytes) {
   EXPECT_EQ(StepRow(0), "   1      21   Red" + std::string(20, ' '));
   EXPECT_EQ(StepRow(2), "   3      22   Blue" + std::string(19, ' '));
   EXPECT_EQ(StepRow(3), "   4    ____                          ");
-  EXPECT_EQ(StepRow(4), std::string(StepWidth, ' '));
+  EXPECT_EQ(StepRow(4), std::string(chaselayout::StepWidth, ' '));
 
   Key(vk::Home);
   Key(vk::Delete);
@@ -168,8 +166,10 @@ TEST_F(ChaseEditorTest, BlockCutAndPaste) {
   EXPECT_EQ(editor.BlockState(), 1);
   EXPECT_EQ(screen.StatusText(), "ブロック選択中 3行");
   ChWindow* w = editor.Window();
-  EXPECT_EQ(screen.Cell(w->x1 + 2, w->y1 + FirstStepRow + 1).bg, screen.ColorOf(color::HeaderM));
-  EXPECT_EQ(screen.Cell(w->x1 + 2, w->y1 + FirstStepRow + 4).bg, screen.ColorOf(color::WinBg));
+  EXPECT_EQ(screen.Cell(w->x1 + 2, w->y1 + chaselayout::FirstStepRow + 1).bg,
+            screen.ColorOf(color::HeaderM));
+  EXPECT_EQ(screen.Cell(w->x1 + 2, w->y1 + chaselayout::FirstStepRow + 4).bg,
+            screen.ColorOf(color::WinBg));
 
   ShiftKey(vk::F7);
   EXPECT_EQ(LastAsked(), kAskCutBlock);
@@ -271,10 +271,10 @@ TEST_F(ChaseEditorTest, TheCursorShowsItsStepOnPartA) {
 
   // A click below the last row goes to the last row (the append row).
   ChWindow* w = editor.Window();
-  editor.Mouse(w->x1 + 5, w->y1 + FirstStepRow + 10, MouseButton::Left, shift::None);
+  editor.Mouse(w->x1 + 5, w->y1 + chaselayout::FirstStepRow + 10, MouseButton::Left, shift::None);
   EXPECT_EQ(editor.CursorStep(), 2);
   EXPECT_EQ(PartAScene(), -1);
-  editor.Mouse(w->x1 + 5, w->y1 + FirstStepRow, MouseButton::Left, shift::None);
+  editor.Mouse(w->x1 + 5, w->y1 + chaselayout::FirstStepRow, MouseButton::Left, shift::None);
   EXPECT_EQ(PartAScene(), kSlotOf1);
 }
 
@@ -350,7 +350,7 @@ TEST_F(ChaseEditorTest, TestModeTimesCurveAndRun) {
   env.TestXfdTime = 10;
   SetSteps(0, {kSlotOf1, kSlotOf1 + 1});
   editor.Open(&mainWindow, 0);
-  EXPECT_EQ(Text(3 + TestColumn, 2, 25), "ｽﾃｯﾌﾟT: 2.00  ｸﾛｽT: 0.2:N");
+  EXPECT_EQ(Text(3 + chaselayout::TestColumn, 2, 25), "ｽﾃｯﾌﾟT: 2.00  ｸﾛｽT: 0.2:N");
   Key(vk::F9);
   EXPECT_TRUE(editor.InTestMode());
   EXPECT_EQ(screen.FuncKeyText(), kChaseTestKeys);
@@ -399,7 +399,8 @@ TEST_F(ChaseEditorTest, TestModeTimesCurveAndRun) {
   Cycle(20 * 80);  // into the second step: its row is marked as playing
   ChWindow* w = editor.Window();
   Refresh();
-  EXPECT_EQ(screen.Cell(w->x1 + 2, w->y1 + FirstStepRow + 1).bg, screen.ColorOf(color::HeaderR));
+  EXPECT_EQ(screen.Cell(w->x1 + 2, w->y1 + chaselayout::FirstStepRow + 1).bg,
+            screen.ColorOf(color::HeaderR));
 
   Key(vk::Escape);
   EXPECT_FALSE(editor.InTestMode());

@@ -16,8 +16,6 @@
 namespace qzt {
 namespace {
 
-using namespace gridlayout;
-
 // A key, or a digit key followed by the line the operator types.
 struct Step {
   int key;
@@ -47,7 +45,8 @@ class OutputSettingsScreenTest : public testing::Test, public RunScreenFixture {
   // The cell text of a channel on the first page.
   std::string CellText(int channel) {
     const int perRow = grid.ChannelsPerRow();
-    return Text(CellsX + (channel % perRow) * GridCellWidth, FirstRow + channel / perRow, GridCellWidth);
+    return Text(gridlayout::CellsX + (channel % perRow) * gridlayout::GridCellWidth,
+                gridlayout::FirstRow + channel / perRow, gridlayout::GridCellWidth);
   }
 
   OutputSettingsScreen grid;
@@ -154,12 +153,16 @@ TEST_F(OutputSettingsScreenTest, AttributeCellsShowTheirCodes) {
   data->Attributes.Attr[1] = AttrCut;
   SetChannel16Bit(data->Attributes.Attr, 2);
   ASSERT_TRUE(grid.Open(&mainWindow, OutputTable::Attributes));
-  EXPECT_EQ(Text(CellsX, FirstRow, 4 * GridCellWidth), " XF   CC   WH   WL  ");
-  EXPECT_EQ(Text(LabelX, FirstRow + 1, LabelWidth), "ｺﾝﾄﾛｰﾙ ch.: 21");
+  EXPECT_EQ(Text(gridlayout::CellsX, gridlayout::FirstRow, 4 * gridlayout::GridCellWidth),
+            " XF   CC   WH   WL  ");
+  EXPECT_EQ(Text(gridlayout::LabelX, gridlayout::FirstRow + 1, gridlayout::LabelWidth),
+            "ｺﾝﾄﾛｰﾙ ch.: 21");
   // Over the cells: blank, "+1", then the offsets as "%3d ".
-  EXPECT_EQ(Text(CellsX, HeaderRow, 4 * GridCellWidth), "       +1   2    3  ");
+  EXPECT_EQ(Text(gridlayout::CellsX, gridlayout::HeaderRow, 4 * gridlayout::GridCellWidth),
+            "       +1   2    3  ");
   const int last = grid.ChannelsPerRow() - 1;
-  EXPECT_EQ(Text(CellsX + last * GridCellWidth, HeaderRow, 4), StrPrintf("%3d ", last));
+  EXPECT_EQ(Text(gridlayout::CellsX + last * gridlayout::GridCellWidth, gridlayout::HeaderRow, 4),
+            StrPrintf("%3d ", last));
   EXPECT_EQ(screen.FuncKeyText(), "クロス|カット|16bit|$$$$$$$ヘルプ|メﾆｭｰ");
 }
 
@@ -184,7 +187,7 @@ TEST_F(OutputSettingsScreenTest, LimitsFromKeysAndTypedValues) {
     EXPECT_EQ(CellText(3), c.cell);
   }
   EXPECT_EQ(data->Attributes.Limit[2], 255);
-  EXPECT_EQ(Text(LabelX, FirstRow, 12), "出力 ch.:  1");
+  EXPECT_EQ(Text(gridlayout::LabelX, gridlayout::FirstRow, 12), "出力 ch.:  1");
 
   services.dialogs.AnswerNo();
   Press(vk::F11);
