@@ -20,12 +20,13 @@ function(qzt_library name)
   endif()
 endfunction()
 
-# One test program per library, from every .cpp in tests/<name> and its subfolders. Each test
+# One test program per library, from every .cpp in tests/<name> and its subfolders. PCH_FROM
+# names a test program compiled with the same flags whose precompiled header it shares. Each test
 # of the libraries given OWN_NETWORK runs in a network namespace of its own
 # (tests/in_own_network.sh): they use the Art-Net port, test veths and real peers, and so can
 # run at the same time as each other.
 function(qzt_tests name)
-  cmake_parse_arguments(arg "OWN_NETWORK" "" "" ${ARGN})
+  cmake_parse_arguments(arg "OWN_NETWORK" "PCH_FROM" "" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -33,7 +34,7 @@ function(qzt_tests name)
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE qzt_${name} GTest::gtest GTest::gmock GTest::gtest_main)
-  qzt_test_build_options(test_${name})
+  qzt_test_build_options(test_${name} PCH_FROM ${arg_PCH_FROM})
   if(arg_OWN_NETWORK)
     qzt_test_own_network(test_${name})
   endif()
@@ -58,9 +59,16 @@ endif()
 set(qzt_test_headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <atomic> <chrono>
   <condition_variable> <cstdint> <cstring> <filesystem> <fstream> <functional> <map> <memory>
   <mutex> <optional> <regex> <sstream> <string> <string_view> <thread> <vector>)
+# qzt_test_build_options(TARGET [PCH_FROM OTHER] [HEADER...]); a header the compiler refuses
+# (flags that differ from OTHER's) is a warning, not a silent full parse.
 function(qzt_test_build_options target)
-  target_compile_options(${target} PRIVATE ${QZT_TEST_COMPILE_OPTIONS})
-  target_precompile_headers(${target} PRIVATE ${qzt_test_headers} ${ARGN})
+  cmake_parse_arguments(arg "" "PCH_FROM" "" ${ARGN})
+  target_compile_options(${target} PRIVATE ${QZT_TEST_COMPILE_OPTIONS} -Winvalid-pch)
+  if(arg_PCH_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${arg_PCH_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE ${qzt_test_headers} ${arg_UNPARSED_ARGUMENTS})
+  endif()
 endfunction()
 
 # Every test of the target starts in a network namespace of its own.
