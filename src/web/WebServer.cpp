@@ -68,9 +68,8 @@ bool IsLoopbackHost(std::string_view host) {
 
 }  // namespace web_internal
 
-using namespace web_internal;
-
 void WebServer::Impl::Accept() {
+  using namespace web_internal;
   acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted) return;
     if (!ec) {
@@ -95,6 +94,7 @@ WebServer::WebServer(WebServerOptions options, seam::ViewerInbox* viewers, WebSt
 WebServer::~WebServer() { Stop(); }
 
 bool WebServer::Start(std::string* error) {
+  using namespace web_internal;
   Impl& s = *impl_;
   const WebSettings& settings = s.options.settings;
   if (settings.Tls()) {
