@@ -3,7 +3,8 @@
 // over HTTP or HTTPS, on its own thread "qzt-web". The thread sleeps in its event loop until
 // a client connects: no timers run while no page is open.
 //
-// The HTTP library stays inside WebServer.cpp: nothing that includes this header compiles it.
+// The HTTP library stays inside the server's own files: nothing that includes this header
+// compiles it.
 #include <cstdint>
 #include <functional>
 #include <memory>

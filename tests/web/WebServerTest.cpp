@@ -470,6 +470,15 @@ TEST_F(WebServerTest, HttpsWithACertificateMadeHere) {
   const std::string login = RunCommand(base + "/login --data-urlencode 'password=follow spot'");
   EXPECT_EQ(login.rfind("HTTP/1.1 204", 0), 0u) << login;
   EXPECT_NE(login.find("; HttpOnly; SameSite=Strict; Secure\r\n"), std::string::npos) << login;
+  // The viewer WebSocket over TLS: upgraded, and the hub hears of the viewer.
+  const std::string cookie = Header(login, "Set-Cookie");
+  const std::string upgrade =
+      RunCommand(base + "/ws --http1.1 --max-time 3 -H 'Connection: Upgrade' -H 'Upgrade: websocket'"
+                 " -H 'Sec-WebSocket-Version: 13' -H 'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=='"
+                 " -H 'Origin: https://localhost:" + std::to_string(port_) + "' -b '" +
+                 cookie.substr(0, cookie.find(';')) + "'");
+  EXPECT_EQ(upgrade.rfind("HTTP/1.1 101", 0), 0u) << upgrade;
+  EXPECT_TRUE(viewers_.WaitFor([&] { return viewers_.Links() == 1; }));
   // Plain HTTP on the TLS port gets no page.
   RawClient plain(port_);
   ASSERT_TRUE(plain.Write("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n"));
