@@ -396,8 +396,13 @@ void Composition::TakeInput(const uint8_t* levels) {
   if (std::memcmp(input_.data(), levels, kChannels) != 0) {
     std::memcpy(input_.data(), levels, kChannels);
     controlStale_ = true;
+    recorderFed_ = false;
   }
-  if (recorder_ != nullptr) recorder_->FeedRecorderInput(levels);
+  // The recorder keeps the last frame it was fed: the same frame again changes nothing.
+  if (recorder_ != nullptr && !recorderFed_) {
+    recorder_->FeedRecorderInput(levels);
+    recorderFed_ = true;
+  }
 }
 
 void Composition::WriteRemoteLevels(int first, const uint8_t* levels, int count) {

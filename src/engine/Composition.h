@@ -115,7 +115,10 @@ class Composition {
   // Remote levels: the list repeated over channel indexes first..last inclusive.
   void FillRemoteLevels(int first, int last, const uint8_t* levels, int count);
 
-  void SetRecorder(Recorder* recorder) { recorder_ = recorder; }
+  void SetRecorder(Recorder* recorder) {
+    recorder_ = recorder;
+    recorderFed_ = false;
+  }
   // nullptr restores the built-in generator.
   void SetRandomSource(ChaseRandomSource* source);
   void SetChasePartCount(int count);
@@ -206,6 +209,7 @@ class Composition {
   LevelFrame remote_{};
   LevelFrame recorderFrame_{};
   Recorder* recorder_ = nullptr;
+  bool recorderFed_ = false;  // the recorder holds input_
   BuiltInRandom builtInRandom_;
   ChaseRandomSource* random_ = &builtInRandom_;
 };

@@ -107,6 +107,24 @@ TEST_F(OutputTest, WithoutARecorderNothingIsMergedOrFed) {
   EXPECT_EQ(recorder.lastInput[3], 9);
 }
 
+TEST_F(OutputTest, TheRecorderHoldsTheLastInputFrame) {
+  uint8_t input[kChannels] = {};
+  input[3] = 9;
+  comp.TakeInput(input);
+  FakeRecorder first, second;
+  comp.SetRecorder(&first);
+  for (const int level : {9, 9, 40, 40}) {
+    input[3] = static_cast<uint8_t>(level);
+    comp.TakeInput(input);
+    EXPECT_EQ(first.lastInput[3], level);
+  }
+  EXPECT_EQ(first.feeds, 2) << "a frame the recorder holds is not fed again";
+  comp.SetRecorder(&second);  // attached later: fed the same frame at the next hand-over
+  comp.TakeInput(input);
+  EXPECT_EQ(second.feeds, 1);
+  EXPECT_EQ(second.lastInput[3], 40);
+}
+
 TEST_F(OutputTest, RemoteLevelWritesStayInsideTheUniverse) {
   const uint8_t levels[] = {1, 2, 3};
   comp.WriteRemoteLevels(510, levels, 3);
