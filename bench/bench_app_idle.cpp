@@ -7,16 +7,19 @@
 // count and the resident set size. The program runs from this benchmark's own build folder
 // (bin/qzt, bin/qzt-data) on a fresh data set, and sends its Art-Net on a private veth
 // pair: started on a real network, the benchmark re-executes itself under `unshare -n`.
+// Beside each window it reports what an empty 50 Hz wait loop costs on the same machine.
 // Usage: bench_app_idle [window seconds, default 30]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,14 +97,46 @@ pid_t StartProgram(const std::string& tools, const std::string& folder) {
   ::_exit(127);
 }
 
+// What the machine charges for waking up alone: a thread of this benchmark that does
+// nothing but wait 20 ms at a time, as the frame loop does, over the same window. Much of
+// the program's idle figure is this price times its wake-ups; on a virtual machine it is
+// tens of microseconds per wake-up.
+class EmptyWaitLoop {
+ public:
+  EmptyWaitLoop()
+      : thread_([this] {
+          const double start = ScheduledSeconds("/proc/thread-self/schedstat");
+          while (!stop_.load()) {
+            const timespec period{0, 20'000'000};
+            ::ppoll(nullptr, 0, &period, nullptr);
+            ++wakes_;
+          }
+          cpuSeconds_ = ScheduledSeconds("/proc/thread-self/schedstat") - start;
+        }) {}
+  void Report(double seconds) {
+    stop_ = true;
+    thread_.join();
+    std::printf("  an empty 50 Hz wait loop beside it: CPU %.3f %%, %.1f us per wake-up\n",
+                100.0 * cpuSeconds_ / seconds, wakes_ ? 1e6 * cpuSeconds_ / wakes_ : 0.0);
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  long wakes_ = 0;
+  double cpuSeconds_ = 0;
+  std::thread thread_;
+};
+
 ProcessFigures Measure(pid_t pid, const char* label, int seconds) {
   ProcessFigures start = ReadProcessFigures(pid);
   auto t0 = std::chrono::steady_clock::now();
+  EmptyWaitLoop reference;
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   ProcessFigures end = ReadProcessFigures(pid);
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   PrintProcessFigures(label, start, end, elapsed);
+  reference.Report(elapsed);
   return end;
 }
 
