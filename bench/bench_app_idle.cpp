@@ -2,35 +2,37 @@
 //   idle  - a data set loaded, nothing playing, no sound card, no MIDI;
 //   chase - eight scenes of 512 channels chased on part A (a step every 2 s, 1 s fades),
 //           started by an OSC datagram.
-// For each, over a fixed window: CPU % of the whole process, voluntary and involuntary
+// For each, over a fixed window: CPU % (from the scheduler's nanoseconds) of the whole process, voluntary and involuntary
 // context switches per second for the process and for each thread (by name), the thread
 // count and the resident set size. The program runs from this benchmark's own build folder
 // (bin/qzt, bin/qzt-data) on a fresh data set, and sends its Art-Net on a private veth
 // pair: started on a real network, the benchmark re-executes itself under `unshare -n`.
+// Beside each window it reports what an empty 50 Hz wait loop costs on the same machine.
 // Usage: bench_app_idle [window seconds, default 30]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../tests/ChildExit.h"
 #include "PrivateNetwork.h"
+#include "ProcessFigures.h"
 #include "../tests/io/osc/OscDatagram.h"
 #include "app/DeviceBundle.h"
 #include "engine/Devices.h"
@@ -95,87 +97,46 @@ pid_t StartProgram(const std::string& tools, const std::string& folder) {
   ::_exit(127);
 }
 
-struct ThreadFigures {
-  std::string name;
-  double cpuSeconds = 0;
-  long voluntary = 0;
-  long involuntary = 0;
+// What the machine charges for waking up alone: a thread of this benchmark that does
+// nothing but wait 20 ms at a time, as the frame loop does, over the same window. Much of
+// the program's idle figure is this price times its wake-ups; on a virtual machine it is
+// tens of microseconds per wake-up.
+class EmptyWaitLoop {
+ public:
+  EmptyWaitLoop()
+      : thread_([this] {
+          const double start = ScheduledSeconds("/proc/thread-self/schedstat");
+          while (!stop_.load()) {
+            const timespec period{0, 20'000'000};
+            ::ppoll(nullptr, 0, &period, nullptr);
+            ++wakes_;
+          }
+          cpuSeconds_ = ScheduledSeconds("/proc/thread-self/schedstat") - start;
+        }) {}
+  void Report(double seconds) {
+    stop_ = true;
+    thread_.join();
+    std::printf("  an empty 50 Hz wait loop beside it: CPU %.3f %%, %.1f us per wake-up\n",
+                100.0 * cpuSeconds_ / seconds, wakes_ ? 1e6 * cpuSeconds_ / wakes_ : 0.0);
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  long wakes_ = 0;
+  double cpuSeconds_ = 0;
+  std::thread thread_;
 };
-
-struct ProcessFigures {
-  double cpuSeconds = 0;
-  long rssKb = 0;
-  std::map<long, ThreadFigures> threads;  // by thread id
-};
-
-long StatusField(const std::string& path, const std::string& key) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key + ":", 0) == 0) return std::atol(line.c_str() + key.size() + 1);
-  return 0;
-}
-
-// User and system time of a process or thread from its stat file.
-double CpuSeconds(const std::string& statPath) {
-  std::ifstream stat(statPath);
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  if (text.rfind(')') == std::string::npos) return 0;
-  // Fields after the command name, which may hold spaces: utime and stime are 14 and 15.
-  std::istringstream rest(text.substr(text.rfind(')') + 2));
-  std::string field;
-  unsigned long utime = 0, stime = 0;
-  for (int n = 3; n <= 15 && rest >> field; ++n) {
-    if (n == 14) utime = std::stoul(field);
-    if (n == 15) stime = std::stoul(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-ProcessFigures ReadFigures(pid_t pid) {
-  ProcessFigures f;
-  const std::string base = "/proc/" + std::to_string(pid);
-  f.cpuSeconds = CpuSeconds(base + "/stat");
-  f.rssKb = StatusField(base + "/status", "VmRSS");
-  for (const auto& task : fs::directory_iterator(base + "/task")) {
-    ThreadFigures t;
-    std::ifstream comm(task.path() / "comm");
-    std::getline(comm, t.name);
-    t.cpuSeconds = CpuSeconds((task.path() / "stat").string());
-    t.voluntary = StatusField((task.path() / "status").string(), "voluntary_ctxt_switches");
-    t.involuntary = StatusField((task.path() / "status").string(), "nonvoluntary_ctxt_switches");
-    f.threads[std::atol(task.path().filename().c_str())] = t;
-  }
-  return f;
-}
-
-void Report(const char* label, const ProcessFigures& a, const ProcessFigures& b, double seconds) {
-  long voluntary = 0, involuntary = 0;
-  std::printf("%s: window %.0f s\n", label, seconds);
-  for (const auto& [tid, end] : b.threads) {
-    auto start = a.threads.find(tid);
-    const long v = end.voluntary - (start == a.threads.end() ? 0 : start->second.voluntary);
-    const long i = end.involuntary - (start == a.threads.end() ? 0 : start->second.involuntary);
-    const double cpu = end.cpuSeconds - (start == a.threads.end() ? 0 : start->second.cpuSeconds);
-    voluntary += v;
-    involuntary += i;
-    std::printf("  thread %-16s CPU %5.2f %% %8.1f voluntary/s %6.1f involuntary/s\n",
-                end.name.c_str(), 100.0 * cpu / seconds, v / seconds, i / seconds);
-  }
-  std::printf("  process: CPU %.2f %%, %.1f voluntary/s, %.1f involuntary/s, %zu threads, "
-              "RSS %ld KiB\n",
-              100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, voluntary / seconds,
-              involuntary / seconds, b.threads.size(), b.rssKb);
-}
 
 ProcessFigures Measure(pid_t pid, const char* label, int seconds) {
-  ProcessFigures start = ReadFigures(pid);
+  ProcessFigures start = ReadProcessFigures(pid);
   auto t0 = std::chrono::steady_clock::now();
+  EmptyWaitLoop reference;
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  ProcessFigures end = ReadFigures(pid);
+  ProcessFigures end = ReadProcessFigures(pid);
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  Report(label, start, end, elapsed);
+  PrintProcessFigures(label, start, end, elapsed);
+  reference.Report(elapsed);
   return end;
 }
 

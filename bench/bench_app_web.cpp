@@ -27,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +35,7 @@
 #include "../tests/io/osc/OscDatagram.h"
 #include "../tests/web/RawClient.h"
 #include "PrivateNetwork.h"
+#include "ProcessFigures.h"
 #include "app/DeviceBundle.h"
 #include "showdata/DataSetFiles.h"
 #include "showdata/EnvironmentData.h"
@@ -108,54 +108,14 @@ void StopProgram(pid_t pid) {
   WaitForExitOrKill(pid, std::chrono::seconds(15));
 }
 
-struct Cpu {
-  double seconds = 0;
-  long voluntary = 0;
-};
-
-double CpuSeconds(const std::string& statPath) {
-  std::ifstream stat(statPath);
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  if (text.rfind(')') == std::string::npos) return 0;
-  std::istringstream rest(text.substr(text.rfind(')') + 2));
-  std::string field;
-  unsigned long utime = 0, stime = 0;
-  for (int n = 3; n <= 15 && rest >> field; ++n) {
-    if (n == 14) utime = std::stoul(field);
-    if (n == 15) stime = std::stoul(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-long Voluntary(const fs::path& status) {
-  std::ifstream in(status);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
-  return 0;
-}
-
-// The whole process, and the thread named `thread` (0 when there is none).
-std::pair<Cpu, Cpu> ReadCpu(pid_t pid, const std::string& thread) {
-  const std::string base = "/proc/" + std::to_string(pid);
-  Cpu process{CpuSeconds(base + "/stat"), 0}, named;
-  for (const auto& task : fs::directory_iterator(base + "/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    process.voluntary += Voluntary(task.path() / "status");
-    if (name == thread) named = {CpuSeconds((task.path() / "stat").string()), Voluntary(task.path() / "status")};
-  }
-  return {process, named};
-}
-
 void MeasureIdle(pid_t pid, const char* label, int window) {
-  const auto [p0, t0] = ReadCpu(pid, "qzt-web");
+  const ProcessFigures p0 = ReadProcessFigures(pid);
   std::this_thread::sleep_for(std::chrono::seconds(window));
-  const auto [p1, t1] = ReadCpu(pid, "qzt-web");
-  std::printf("%s: process CPU %.2f %%, %.1f wake-ups/s; qzt-web CPU %.3f %%, %ld wake-ups in %d s\n", label,
-              100.0 * (p1.seconds - p0.seconds) / window, double(p1.voluntary - p0.voluntary) / window,
-              100.0 * (t1.seconds - t0.seconds) / window, t1.voluntary - t0.voluntary, window);
+  const ProcessFigures p1 = ReadProcessFigures(pid);
+  const ThreadFigures t0 = NamedThread(p0, "qzt-web"), t1 = NamedThread(p1, "qzt-web");
+  std::printf("%s: process CPU %.3f %%, %.1f wake-ups/s; qzt-web CPU %.3f %%, %ld wake-ups in %d s\n", label,
+              100.0 * (p1.cpuSeconds - p0.cpuSeconds) / window, double(p1.voluntary - p0.voluntary) / window,
+              100.0 * (t1.cpuSeconds - t0.cpuSeconds) / window, t1.voluntary - t0.voluntary, window);
 }
 
 std::string Login() {

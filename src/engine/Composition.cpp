@@ -162,6 +162,7 @@ void Composition::Blackout() {
     p.PartCurve = 'N';
   }
   remote_.fill(0);
+  controlStale_ = true;
   recorderFrame_.fill(0);
 }
 
@@ -258,9 +259,10 @@ void Composition::PlanChannels() {
 
 void Composition::ComposePart(const LevelFrame& from, const LevelFrame& to, double wOut,
                               double wIn, double factor, LevelFrame& now,
-                              ComposedWith& last) const {
+                              ComposedWith& last) {
   if (last.Valid && last.Out == wOut && last.In == wIn && last.Factor == factor) return;
   last = {true, wOut, wIn, factor};
+  controlStale_ = true;
   CrossfadeAll(from, to, wOut, wIn, factor, now);
   for (int i = 0; i < specialCount_; ++i) {
     const int ch = specials_[i].Channel;
@@ -335,35 +337,47 @@ bool Composition::ComposeFrame(uint8_t* out, int elapsedTicks) {
 }
 
 void Composition::FinishFrame(uint8_t* out, int elapsedTicks) {
-  merge_.fill(0);
-  for (ScenePart& p : scenes_) {
-    ComposeScenePart(p);
-    MergeIntoControl(p.PartNow);
+  for (ScenePart& p : scenes_) ComposeScenePart(p);
+  if (!std::equal(chaseMerged_, chaseMerged_ + kParts, controlChases_)) {
+    std::copy_n(chaseMerged_, kParts, controlChases_);
+    controlStale_ = true;
   }
-  for (int c = 0; c < chasePartCount_; ++c) {
-    if (chaseMerged_[c]) MergeIntoControl(chases_[c].PartNow);
-  }
-
-  control_ = merge_;
-  RaiseLevels(control_.data(), input_.data());
-  RaiseLevels(control_.data(), remote_.data());
   const int16_t* patch = data_.Patch.Effective;
-  for (int o = 0; o < kChannels; ++o) {
-    const int e = patch[o];
-    if (e == PatchAlwaysOn || e == PatchCheckOn) {
-      output_[o] = 255;
-    } else if (e >= 0 && e < kChannels) {
-      output_[o] = control_[e];
-    } else {
-      output_[o] = 0;  // unpatched, and any entry that names no channel
-    }
+  if (std::memcmp(patch, patchedWith_, sizeof patchedWith_) != 0) {
+    std::memcpy(patchedWith_, patch, sizeof patchedWith_);
+    controlStale_ = true;
   }
+  if (controlStale_) ComposeControl();
+
+  output_ = patched_;
   if (recorder_ != nullptr) {
     recorder_->RecorderStep(elapsedTicks, recorderFrame_.data());
     RaiseLevels(output_.data(), recorderFrame_.data());
   }
   LowerLevels(output_.data(), data_.Attributes.Limit);
   std::memcpy(out, output_.data(), kChannels);
+}
+
+void Composition::ComposeControl() {
+  controlStale_ = false;
+  merge_.fill(0);
+  for (const ScenePart& p : scenes_) MergeIntoControl(p.PartNow);
+  for (int c = 0; c < kParts; ++c) {
+    if (controlChases_[c]) MergeIntoControl(chases_[c].PartNow);
+  }
+  control_ = merge_;
+  RaiseLevels(control_.data(), input_.data());
+  RaiseLevels(control_.data(), remote_.data());
+  for (int o = 0; o < kChannels; ++o) {
+    const int e = patchedWith_[o];
+    if (e == PatchAlwaysOn || e == PatchCheckOn) {
+      patched_[o] = 255;
+    } else if (e >= 0 && e < kChannels) {
+      patched_[o] = control_[e];
+    } else {
+      patched_[o] = 0;  // unpatched, and any entry that names no channel
+    }
+  }
 }
 
 bool Composition::FadesIdle() const {
@@ -379,8 +393,16 @@ bool Composition::FadesIdle() const {
 // ---------------------------------------------------------------- input and remote levels
 
 void Composition::TakeInput(const uint8_t* levels) {
-  std::memcpy(input_.data(), levels, kChannels);
-  if (recorder_ != nullptr) recorder_->FeedRecorderInput(levels);
+  if (std::memcmp(input_.data(), levels, kChannels) != 0) {
+    std::memcpy(input_.data(), levels, kChannels);
+    controlStale_ = true;
+    recorderFed_ = false;
+  }
+  // The recorder keeps the last frame it was fed: the same frame again changes nothing.
+  if (recorder_ != nullptr && !recorderFed_) {
+    recorder_->FeedRecorderInput(levels);
+    recorderFed_ = true;
+  }
 }
 
 void Composition::WriteRemoteLevels(int first, const uint8_t* levels, int count) {
@@ -389,6 +411,7 @@ void Composition::WriteRemoteLevels(int first, const uint8_t* levels, int count)
     if (ch >= kChannels) break;
     if (ch >= 0) remote_[ch] = levels[i];
   }
+  controlStale_ = true;
 }
 
 void Composition::FillRemoteLevels(int first, int last, const uint8_t* levels, int count) {
@@ -396,6 +419,7 @@ void Composition::FillRemoteLevels(int first, int last, const uint8_t* levels, i
   first = std::max(first, 0);
   last = std::min(last, kChannels - 1);
   for (int ch = first; ch <= last; ++ch) remote_[ch] = levels[(ch - first) % count];
+  controlStale_ = true;
 }
 
 }  // namespace qzt

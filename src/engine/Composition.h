@@ -115,7 +115,10 @@ class Composition {
   // Remote levels: the list repeated over channel indexes first..last inclusive.
   void FillRemoteLevels(int first, int last, const uint8_t* levels, int count);
 
-  void SetRecorder(Recorder* recorder) { recorder_ = recorder; }
+  void SetRecorder(Recorder* recorder) {
+    recorder_ = recorder;
+    recorderFed_ = false;
+  }
   // nullptr restores the built-in generator.
   void SetRandomSource(ChaseRandomSource* source);
   void SetChasePartCount(int count);
@@ -164,7 +167,7 @@ class Composition {
   void PlanChannelsIfChanged();
   void PlanChannels();
   void ComposePart(const LevelFrame& from, const LevelFrame& to, double wOut, double wIn,
-                   double factor, LevelFrame& now, ComposedWith& last) const;
+                   double factor, LevelFrame& now, ComposedWith& last);
   void StepChaseCounters(ChasePart& part);
   void AdvanceChase(ChasePart& part);
   void LoadChaseStep(ChasePart& part);
@@ -172,6 +175,9 @@ class Composition {
   void ComposeChasePart(ChasePart& part);
   void MergeIntoControl(const LevelFrame& partLevels);
   void FinishFrame(uint8_t* out, int elapsedTicks);
+  // Merges the parts, the input and the remote levels into the control levels and patches
+  // them to the output channels.
+  void ComposeControl();
   bool ChaseDriven(const ChasePart& part) const;
   void CopySceneLevels(int slot, LevelFrame& into) const;
   bool IsScene(int slot) const { return slot >= 0 && slot < kSceneSlots; }
@@ -188,6 +194,14 @@ class Composition {
   ComposedWith sceneComposed_[kParts];
   ComposedWith chaseComposed_[kParts];
   bool chaseMerged_[kParts] = {};
+  // The control levels and their patched copy depend only on the parts' looks, which chase
+  // parts are merged, the input, the remote levels and the patch. While none of them
+  // changes they are kept from the last frame; whoever changes one sets controlStale_ (the
+  // chase set and the patch are compared with what was used).
+  bool controlStale_ = true;
+  bool controlChases_[kParts] = {};
+  int16_t patchedWith_[kChannels] = {};
+  LevelFrame patched_{};
   LevelFrame merge_{};
   LevelFrame control_{};
   LevelFrame output_{};
@@ -195,6 +209,7 @@ class Composition {
   LevelFrame remote_{};
   LevelFrame recorderFrame_{};
   Recorder* recorder_ = nullptr;
+  bool recorderFed_ = false;  // the recorder holds input_
   BuiltInRandom builtInRandom_;
   ChaseRandomSource* random_ = &builtInRandom_;
 };

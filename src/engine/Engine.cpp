@@ -90,7 +90,12 @@ int64_t Engine::StartTicks() {
 WallTime Engine::ReadWallTime() {
   int64_t ms = clock_.LocalWallMs();
   if (debugTimeActive_) ms += std::llround(debugTimeOffsetDays_ * kMsPerDay);
-  return WallTimeFromLocalMs(ms);
+  const int64_t second = FloorDiv(ms, 1000);
+  if (second != wallSecond_) {
+    wallSecond_ = second;
+    wallTime_ = WallTimeFromLocalMs(ms);
+  }
+  return wallTime_;
 }
 
 int Engine::ElapsedTicks() {

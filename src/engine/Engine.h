@@ -121,6 +121,10 @@ class Engine {
   int64_t timeBaseMs_;
   int64_t lastTick_ = 0;
   bool debugTimeActive_ = false;
+  // The last breakdown of the wall time and the second it is of: it keeps whole seconds,
+  // so the cycles within one second share it.
+  int64_t wallSecond_ = INT64_MIN;
+  WallTime wallTime_{};
   std::atomic<bool> inputReceived_{false};
   double debugTimeOffsetDays_ = 0.0;
 };

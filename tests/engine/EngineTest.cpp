@@ -223,6 +223,35 @@ TEST_F(EngineTest, WallClockWithDebugOffset) {
   EXPECT_EQ(engine.LastWallTime().Day, 29);
 }
 
+// The cycles within one second share one breakdown of the wall time; every step of the
+// clock or of the debug offset into another second shows in the next cycle.
+TEST_F(EngineTest, EachCycleSeesTheWallTimeOfItsSecond) {
+  const int64_t noon = LocalMs(19782, 12, 0, 0);  // 2024-02-29, a Thursday
+  struct Step {
+    int64_t wallMs;
+    double debugDays;  // 0: debug time off
+    int day, hour, minute, second;
+  } steps[] = {
+      {noon + 100, 0, 29, 12, 0, 0},
+      {noon + 999, 0, 29, 12, 0, 0},
+      {noon + 1000, 0, 29, 12, 0, 1},
+      {noon + 1000 - 86400000, 0, 28, 12, 0, 1},  // set back a day, same time of day
+      {noon + 1000, 0.5, 1, 0, 0, 1},             // debug offset: the next day
+      {noon + 1000, 0, 29, 12, 0, 1},
+      {0, 0, 1, 0, 0, 0},
+      {-1, 0, 31, 23, 59, 59},  // just before 1970: the second below zero
+  };
+  for (const Step& s : steps) {
+    clock.wallMs = s.wallMs;
+    engine.SetDebugTime(s.debugDays != 0, s.debugDays);
+    Cycle();
+    const WallTime t = engine.LastWallTime();
+    EXPECT_EQ(t.Day, s.day) << s.wallMs;
+    EXPECT_EQ(t.Hour * 3600 + t.Minute * 60 + t.Second, s.hour * 3600 + s.minute * 60 + s.second)
+        << s.wallMs;
+  }
+}
+
 TEST_F(EngineTest, DebugTimeToAMomentReadsItAndRunsOn) {
   clock.wallMs = LocalMs(19782, 13, 45, 30) + 700;
   engine.SetDebugTimeTo(MakeLocalDateTime(2026, 3, 29, 2, 30, 0));

@@ -86,9 +86,12 @@ int SoundDevice::Send(std::string_view command, std::string* reply) {
 }
 
 bool SoundDevice::AliasOpen(std::string_view alias) {
-  // A command splits such an alias into several words: only asking tells what it finds.
-  if (alias.find_first_of(" \t\"") != std::string_view::npos) return true;
   if (alias.empty()) return false;  // a command without an alias
+  // A command splits such an alias into several words: only asking tells what it finds.
+  // (Asked several times in every engine cycle: a plain loop, not find_first_of, which
+  // searches the three separators once per character.)
+  for (const char c : alias)
+    if (c == ' ' || c == '\t' || c == '"') return true;
   std::lock_guard<std::mutex> lock(mutex_);
   return !voices_.empty() && voices_.count(Upper(alias)) != 0;
 }

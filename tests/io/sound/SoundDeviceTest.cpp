@@ -181,6 +181,7 @@ TEST(SoundDeviceTest, AliasOpenIsFalseOnlyWhereAStatusQuestionWouldFail) {
       {"", false, false},
       {"SYNC_SOUND", false, false},
       {"hit mode", true, true},  // several words: only the question tells what it finds
+      {"hit\tmode", true, true},
       {"\"hit\"", true, true},
   };
   auto check = [&](bool closed) {
