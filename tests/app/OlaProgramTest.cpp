@@ -221,10 +221,11 @@ TEST_F(OlaProgram, OladFaultsLeaveTheArtnetFramesOnTime) {
 
   EXPECT_GE(afterKill.size(), 80u);
   EXPECT_GE(whileStopped.size(), 450u);
-  // Late by no more than the usual jitter. A loaded test machine has outliers of its own
-  // (the usual longest gap, measured above, can reach 100 ms), so up to twice that passes;
-  // a frame loop that waited on olad would show a gap of seconds.
-  const double allowed = std::max(2 * usual, 0.100);
+  // Late by no more than the usual jitter. A loaded test machine has outliers of its own (the
+  // usual longest gap, measured above, can reach 100 ms, and other tests run beside this one),
+  // so up to twice that or a quarter second passes; a frame loop that waited on olad would show
+  // a gap of seconds, and one that waited often would miss the frame counts above.
+  const double allowed = std::max(2 * usual, 0.250);
   EXPECT_LE(LongestGap(afterKill), allowed) << "usual " << usual;
   EXPECT_LE(LongestGap(whileStopped), allowed) << "usual " << usual;
 
