@@ -18,6 +18,7 @@
 #include "app/StatusTexts.h"
 #include "io/IpcChannel.h"
 #include "showdata/EnvironmentData.h"
+#include "util/WakeSignal.h"
 
 namespace qzt {
 
@@ -71,6 +72,15 @@ class Application final : private RouterHooks, private MainMenuActions {
   }
   // Work other threads (the web server) hand to the main thread; runs at the next tick.
   bool PostToMain(std::function<void()> step) { return mainQueue_.Post(std::move(step)); }
+  // Readable when something waits for the next tick: an engine request, a queued step, a
+  // MIDI message. A loop that rests between ticks watches it and ticks at once.
+  const WakeSignal& MainWake() const { return mainWake_; }
+  // True when ticks would change nothing until a key, a viewer, a command or MainWake: the
+  // main window is up with no question open, the start-up display is over, no run counts,
+  // nothing waits for a tick, and no device that the tick services is open (serial ports, a
+  // contact card, OLA). Only the status panels would be redrawn, for nobody when no viewer
+  // is attached.
+  bool AtRest() const;
   std::string StatusText() { return StatusLine(); }
 
  private:
@@ -124,6 +134,8 @@ class Application final : private RouterHooks, private MainMenuActions {
 
   AppOptions options_;
   FrontEnds front_;
+  // Before the stacks: their threads raise it until they stop.
+  WakeSignal mainWake_;
 
   // The settings, then the parts in three stacks that FormCreate builds in turns and
   // ~Application tears down in turns, each part before anything it reaches. Tests reach the

@@ -31,7 +31,10 @@ int OwnVersionNumber() {
 }  // namespace
 
 Application::Application(AppOptions options, AppHost& host)
-    : options_(std::move(options)), front_{host} {}
+    : options_(std::move(options)), front_{host} {
+  engine_.mailbox.OnPost = [this] { mainWake_.Raise(); };
+  mainQueue_.SetWake([this] { mainWake_.Raise(); });
+}
 
 // The parts go in turns, each before anything it reaches: first the threads that call into
 // the engine, then the remote devices' threads, which reach the engine, the runner and the
@@ -70,7 +73,7 @@ void Application::FormCreate() {
   env_->ReloadHooks.SetSntpServers = [this](const std::vector<std::string>& servers) {
     devices_.venue->Sntp->SetServers(servers);
   };
-  devices_.remote = std::make_unique<RemoteDevices>(*env_, front_.host);
+  devices_.remote = std::make_unique<RemoteDevices>(*env_, front_.host, [this] { mainWake_.Raise(); });
   CueDevices cueDevices = devices_.venue->ForCues();
   cueDevices.Midi = &devices_.remote->Midi();
   engine_.BuildCueActions(cueDevices, env_->DataFolder);

@@ -72,6 +72,15 @@ void Application::Tick() {
   ticking_ = false;
 }
 
+bool Application::AtRest() const {
+  if (!tickEnabled_ || closing_ || autoCount_ != 0 || commandPostPending_) return false;
+  if (tickInterval_ != kIdleTickMs || !MainWindowActive() || screens_.modals.AnyOpen()) return false;
+  if (engine_.mailbox.RunnerRequest.load() != RequestNone || engine_.mailbox.ProgramEnded.load())
+    return false;
+  const Devices& venue = *devices_.venue;
+  return venue.Serial.OpenPortCount() == 0 && !venue.Contacts.Present() && !devices_.ola;
+}
+
 void Application::UpdateCaption() {
   const std::string_view title(env_->Env.DataTitle, sizeof env_->Env.DataTitle);
   if (title == captionTitle_) return;

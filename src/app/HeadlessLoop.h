@@ -1,7 +1,9 @@
 #pragma once
 // The headless program's event loop, one pass at a time: the main tick when it is due, the
 // command channel, the viewers' inbox and the signals, each served when its descriptor is
-// ready, sleeping in poll() in between. RunHeadless runs it; so does a question that waits
+// ready, sleeping in poll() in between. While the program is at rest and no viewer watches,
+// the tick comes once a second; what needs a tick sooner (an engine request, a queued step,
+// a MIDI message) raises the program's wake signal and is ticked at once. RunHeadless runs it; so does a question that waits
 // for a remote viewer's answer (nested), and tests drive it pass by pass.
 #include <chrono>
 
@@ -28,6 +30,10 @@ class HeadlessLoop {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // The time to the next tick after a tick: the host's interval, or longer at rest.
+  Clock::duration TickSpacing() const;
+  // Brings the next tick forward to at most `spacing` from now.
+  void TickWithin(Clock::duration spacing);
   Application& app_;
   HeadlessHost& host_;
   int signalFd_ = -1;

@@ -1,6 +1,7 @@
 #pragma once
 // Work that other threads (the OSC listener, device callbacks) hand to the main thread. The
-// poster never waits; the main tick runs the queued steps in the order they were queued.
+// poster never waits; the main tick runs the queued steps in the order they were queued. A
+// post wakes the main loop (SetWake), which may be resting between seldom ticks.
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -14,11 +15,17 @@ class MainThreadQueue {
   // main thread hangs in a question): past this many steps new ones are dropped.
   static constexpr std::size_t kMaxSteps = 4096;
 
+  // Set before any thread posts.
+  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
+
   // False when the step was dropped.
   bool Post(std::function<void()> step) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (steps_.size() >= kMaxSteps) return false;
-    steps_.push_back(std::move(step));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (steps_.size() >= kMaxSteps) return false;
+      steps_.push_back(std::move(step));
+    }
+    if (wake_) wake_();
     return true;
   }
 
@@ -33,6 +40,7 @@ class MainThreadQueue {
   }
 
  private:
+  std::function<void()> wake_;
   std::mutex mutex_;
   std::vector<std::function<void()>> steps_;
 };

@@ -7,10 +7,13 @@
 
 namespace qzt {
 
-RemoteDevices::RemoteDevices(EnvironmentData& env, AppHost& host)
+RemoteDevices::RemoteDevices(EnvironmentData& env, AppHost& host, std::function<void()> wake)
     : env_(env),
       host_(host),
-      midi_(MidiApiFromSetting(env.ProgramIni.ReadString(kMidiPortSection, kMidiApiKey, "auto"))) {}
+      midi_(MidiApiFromSetting(env.ProgramIni.ReadString(kMidiPortSection, kMidiApiKey, "auto"))) {
+  queue_.SetWake(wake);
+  midi_.SetInputWake(std::move(wake));
+}
 
 RemoteDevices::~RemoteDevices() { Close(); }
 

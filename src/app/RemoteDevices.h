@@ -4,6 +4,7 @@
 // threads reach the main thread. The core creates it before the cue actions (which send MIDI),
 // opens it once the screens exist, starts the listener when the main window is up, feeds it
 // every tick and closes it with the main window.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,8 @@ struct RemoteTargets {
 
 class RemoteDevices {
  public:
-  RemoteDevices(EnvironmentData& env, AppHost& host);
+  // `wake` tells the main loop that a step was queued or a message arrived for Tick.
+  RemoteDevices(EnvironmentData& env, AppHost& host, std::function<void()> wake);
   ~RemoteDevices();
   RemoteDevices(const RemoteDevices&) = delete;
   RemoteDevices& operator=(const RemoteDevices&) = delete;

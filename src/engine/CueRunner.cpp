@@ -476,6 +476,7 @@ void CueRunner::StepGenerator() {
   if (s_.Mode == RunGenOnce) {
     timecode_->StopGenerator();
     mailbox_.ProgramEnded = true;
+    mailbox_.Posted();
   } else {
     s_.NextCue = s_.TopCue;
     timecode_->SetGeneratorTime(TopTime());

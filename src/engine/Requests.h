@@ -1,6 +1,7 @@
 #pragma once
 // The one mailbox from the engine cycle to the main thread, and the flags both sides read.
 #include <atomic>
+#include <functional>
 
 namespace qzt {
 
@@ -23,6 +24,13 @@ struct EngineMailbox {
   std::atomic<bool> AcceptTimer{false};     // "T"
   std::atomic<bool> AcceptInputs{false};    // "I"
   std::atomic<bool> AcceptTimecode{false};  // "C"
+
+  // Set once before the engine runs, never while it runs: wakes the main thread, which would
+  // otherwise find a post only at its next tick (a resting program ticks seldom).
+  std::function<void()> OnPost;
+  void Posted() const {
+    if (OnPost) OnPost();
+  }
 };
 
 // The one posting rule for every poster, engine or main thread: a request goes only into an
@@ -30,7 +38,9 @@ struct EngineMailbox {
 // fails keeps its own state pending and tries again on a later tick.
 inline bool TryPostRequest(EngineMailbox& mailbox, int code) {
   int expected = RequestNone;
-  return mailbox.RunnerRequest.compare_exchange_strong(expected, code);
+  if (!mailbox.RunnerRequest.compare_exchange_strong(expected, code)) return false;
+  mailbox.Posted();
+  return true;
 }
 
 }  // namespace qzt

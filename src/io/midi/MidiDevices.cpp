@@ -279,8 +279,11 @@ int MidiDevices::OpenMidiIn(int index, const std::string& name) {
 
 void MidiDevices::CloseMidiIn() {
   if (in_) {
+    // The callback stays set: the library reads it on its own thread (the JACK cycle, the
+    // ALSA reader) without a lock, and clearing it while a message arrives makes that thread
+    // call a null function. Closing the port and then the client ends that thread's
+    // deliveries; this object, which the callback names, outlives both.
     try {
-      in_->cancelCallback();
       in_->closePort();
     } catch (const RtMidiError&) {
     }
@@ -337,10 +340,15 @@ void MidiDevices::Received(const std::vector<unsigned char>& message) {
     quarterWake_.notify_one();
     return;
   }
-  std::lock_guard<std::mutex> lock(inputMutex_);
-  if (input_.size() >= kMaxQueued) return;  // the main thread is behind: the rest is lost
-  const std::size_t n = std::min(message.size(), kMidiBufferSize);
-  input_.push_back(MidiInputMessage{std::vector<uint8_t>(message.begin(), message.begin() + n)});
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> lock(inputMutex_);
+    if (input_.size() >= kMaxQueued) return;  // the main thread is behind: the rest is lost
+    const std::size_t n = std::min(message.size(), kMidiBufferSize);
+    first = input_.empty();
+    input_.push_back(MidiInputMessage{std::vector<uint8_t>(message.begin(), message.begin() + n)});
+  }
+  if (first && inputWake_) inputWake_();
 }
 
 void MidiDevices::TakeInput(std::vector<MidiInputMessage>& out) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +64,9 @@ class MidiDevices final : public MidiOutput {
   std::string TakeOpenError();
   // What arrived since the last call, in order; quarter frames go to the sink instead.
   void TakeInput(std::vector<MidiInputMessage>& out);
+  // Called (on the library's thread) when a message arrives for TakeInput while none waited.
+  // Set before the input opens.
+  void SetInputWake(std::function<void()> wake) { inputWake_ = std::move(wake); }
   // Where quarter-frame data bytes go, in arrival order, on this object's input thread (null:
   // they are dropped). A change waits for a hand-over in progress, so it is never made with a
   // lock held that the sink takes (the engine mutex).
@@ -111,6 +115,7 @@ class MidiDevices final : public MidiOutput {
 
   std::mutex inputMutex_;
   std::vector<MidiInputMessage> input_;
+  std::function<void()> inputWake_;
 
   // Quarter frames, from the library's thread to the input thread.
   std::mutex quarterMutex_;

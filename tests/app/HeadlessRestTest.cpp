@@ -1,0 +1,140 @@
+// The headless loop of a program at rest: at the main menu with nothing to service and no
+// viewer, it ticks once a second; what needs a tick (a step another thread queued, an engine
+// request) wakes it at once, and a screen that shows running values or a viewer brings back
+// the usual tick.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "SerialPortsOff.h"
+#include "TempFolder.h"
+#include "app/AppParts.h"
+#include "app/Application.h"
+#include "app/HeadlessHost.h"
+#include "app/HeadlessLoop.h"
+#include "app/viewers/SeamViewer.h"
+#include "app/viewers/ViewerHub.h"
+#include "app/viewers/ViewerSocketServer.h"
+#include "engine/Requests.h"
+#include "io/IpcChannel.h"
+#include "ui/VirtualKeys.h"
+
+namespace qzt {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class HeadlessRestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KeepOffRealSerialPorts(dir_.path());
+    AppOptions options;
+    options.ProgramFolder = dir_.path();
+    options.InitIfMissing = true;
+    options.StartArtnet = false;
+    options.DryRunClock = true;
+    hub_ = std::make_unique<ViewerHub>(host_);
+    app_ = std::make_unique<Application>(options, *hub_);
+    app_->FormCreate();
+    hub_->Attach(app_->Screen(), app_->Router());
+    loop_ = std::make_unique<HeadlessLoop>(*app_, host_);
+    loop_->ServeViewers(hub_.get());
+    host_.SetLoop([this] { return loop_->Step(); });
+    app_->FormShow();
+    // Past the start-up display, which ticks at the usual rate.
+    const auto end = Clock::now() + 10s;
+    while (!app_->AtRest() && Clock::now() < end) loop_->Step();
+    ASSERT_TRUE(app_->AtRest());
+  }
+
+  void TearDown() override {
+    host_.SetLoop(nullptr);
+    if (app_) app_->FormClose();
+  }
+
+  // How often the loop ticked during `span`: each pass ends after a tick or after its wait,
+  // so the passes are at most twice the ticks and at least as many.
+  int PassesDuring(Clock::duration span) {
+    int passes = 0;
+    for (const auto end = Clock::now() + span; Clock::now() < end; ++passes) loop_->Step();
+    return passes;
+  }
+
+  TempFolder dir_;
+  std::ostringstream out_;
+  HeadlessHost host_{out_};
+  std::unique_ptr<ViewerHub> hub_;
+  std::unique_ptr<Application> app_;
+  std::unique_ptr<HeadlessLoop> loop_;
+};
+
+TEST_F(HeadlessRestTest, AtRestTheLoopTicksOnceASecondAndAScreenOrAViewerBringsTheTickBack) {
+  // 1.5 s: one or two ticks, and a wait before each (60 ms ticks would make 25 passes).
+  EXPECT_LE(PassesDuring(1500ms), 5);
+
+  app_->Router().KeyDown(vk::F3, 0);  // the cue editor shows the running levels
+  EXPECT_FALSE(app_->AtRest());
+  EXPECT_GE(PassesDuring(1500ms), 15);
+  app_->Router().KeyDown(vk::F12, 0);
+  ASSERT_TRUE(app_->MainWindowActive());
+  EXPECT_TRUE(app_->AtRest());
+
+  // A viewer watches the main menu: the screen goes out at the usual rate.
+  const std::string path = IpcSocketPath(dir_.path(), kViewerSocketName);
+  ViewerSocketServer server(*hub_);
+  ASSERT_TRUE(server.Open(path)) << server.LastError();
+  SeamViewer viewer(path, "rest", false);
+  ASSERT_TRUE(viewer.Connected());
+  const auto end = Clock::now() + 10s;
+  while (hub_->ViewerCount() == 0 && Clock::now() < end) loop_->Step();
+  ASSERT_EQ(hub_->ViewerCount(), 1);
+  EXPECT_GE(PassesDuring(1500ms), 15);
+  server.Close();
+}
+
+// Work for the main thread is taken up at once, not at the next resting tick: a step queued
+// by another thread (the OSC listener, the web server) and a request of the engine.
+TEST_F(HeadlessRestTest, WhatAnotherThreadLeavesForTheTickWakesTheRestingLoop) {
+  EngineMailbox& mailbox = Parts(*app_).Mailbox();
+  std::atomic<bool> stepRan{false};
+  struct Case {
+    const char* what;
+    std::function<void()> post;
+    std::function<bool()> taken;
+  };
+  const Case cases[] = {
+      {"a queued step", [&] { app_->PostToMain([&] { stepRan = true; }); }, [&] { return stepRan.load(); }},
+      {"an engine request", [&] { TryPostRequest(mailbox, RequestRunFinished); },
+       [&] { return mailbox.RunnerRequest.load() == RequestNone; }},
+  };
+  for (const Case& c : cases) {
+    // A tick now (at once when the wake works, else at the resting tick): the next resting
+    // tick is a second away.
+    std::atomic<bool> ticked{false};
+    app_->PostToMain([&] { ticked = true; });
+    while (!ticked) loop_->Step();
+
+    std::atomic<bool> posted{false};
+    Clock::time_point postedAt;
+    std::thread poster([&] {
+      std::this_thread::sleep_for(200ms);
+      postedAt = Clock::now();
+      c.post();
+      posted = true;
+    });
+    const auto end = Clock::now() + 3s;
+    while (!(posted && c.taken()) && Clock::now() < end) loop_->Step();
+    const auto takenAt = Clock::now();
+    poster.join();
+    ASSERT_TRUE(c.taken()) << c.what;
+    // The resting tick would take it up 800 ms after the post.
+    EXPECT_LT(takenAt - postedAt, 500ms) << c.what << " waited for the resting tick";
+  }
+}
+
+}  // namespace
+}  // namespace qzt
