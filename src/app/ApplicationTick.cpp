@@ -78,7 +78,8 @@ bool Application::AtRest() const {
   if (engine_.mailbox.RunnerRequest.load() != RequestNone || engine_.mailbox.ProgramEnded.load())
     return false;
   const Devices& venue = *devices_.venue;
-  return venue.Serial.OpenPortCount() == 0 && !venue.Contacts.Present() && !devices_.ola;
+  const bool olaUsed = devices_.ola && devices_.ola->Settings().Any();
+  return venue.Serial.OpenPortCount() == 0 && !venue.Contacts.Present() && !olaUsed;
 }
 
 void Application::UpdateCaption() {

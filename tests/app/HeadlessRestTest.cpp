@@ -21,6 +21,7 @@
 #include "engine/Requests.h"
 #include "io/IpcChannel.h"
 #include "ui/VirtualKeys.h"
+#include "util/IniFile.h"
 
 namespace qzt {
 namespace {
@@ -31,12 +32,10 @@ using Clock = std::chrono::steady_clock;
 class HeadlessRestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KeepOffRealSerialPorts(dir_.path());
-    AppOptions options;
-    options.ProgramFolder = dir_.path();
-    options.InitIfMissing = true;
-    options.StartArtnet = false;
-    options.DryRunClock = true;
+    // As the real program runs: the Art-Net node (on loopback) feeds the engine every 20 ms.
+    AppOptions options = TestProgramOptions(dir_.path());
+    options.StartArtnet = true;
+    IniFile(ProgramIniPath(dir_.path())).WriteString("General", "ArtnetDestination", "127.0.0.1");
     hub_ = std::make_unique<ViewerHub>(host_);
     app_ = std::make_unique<Application>(options, *hub_);
     app_->FormCreate();
