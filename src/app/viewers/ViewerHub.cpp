@@ -1,7 +1,5 @@
 #include "app/viewers/ViewerHub.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include "app/viewers/RemoteDialogs.h"
 #include "ui/ScreenGeometry.h"
@@ -49,13 +47,12 @@ constexpr std::string_view kDesktopName = "デスクトップ";
 }  // namespace
 
 ViewerHub::ViewerHub(AppHost& desktop)
-    : desktop_(desktop), inboxFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    : desktop_(desktop) {
   dialogs_ = std::make_unique<RemoteDialogs>(*this, desktop_);
 }
 
 ViewerHub::~ViewerHub() {
   for (auto& [id, viewer] : viewers_) viewer.link->Close();
-  if (inboxFd_ >= 0) ::close(inboxFd_);
 }
 
 void ViewerHub::Attach(ChScreen& screen, EventRouter& router) {
@@ -75,11 +72,7 @@ void ViewerHub::Post(Event event) {
   WakeMainLoop();
 }
 
-void ViewerHub::WakeMainLoop() {
-  const std::uint64_t one = 1;
-  ssize_t ignored = ::write(inboxFd_, &one, sizeof one);
-  (void)ignored;
-}
+void ViewerHub::WakeMainLoop() { inboxWake_.Raise(); }
 
 void ViewerHub::Connected(std::shared_ptr<seam::ViewerLink> link) {
   std::lock_guard lock(inboxMutex_);
@@ -104,9 +97,7 @@ void ViewerHub::Disconnected(const std::shared_ptr<seam::ViewerLink>& link) {
 }
 
 void ViewerHub::ServeInbox() {
-  std::uint64_t count;
-  ssize_t ignored = ::read(inboxFd_, &count, sizeof count);
-  (void)ignored;
+  inboxWake_.Drain();
   // One event at a time, taken out before it is handled: handling may serve the inbox again.
   for (;;) {
     Event event;

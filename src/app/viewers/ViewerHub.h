@@ -23,6 +23,7 @@
 #include "ui/remote/ScreenStream.h"
 #include "ui/remote/SeamMessages.h"
 #include "ui/remote/ViewerLink.h"
+#include "util/WakeSignal.h"
 
 namespace qzt {
 
@@ -42,7 +43,7 @@ class ViewerHub final : public AppHost, public seam::ViewerInbox {
   // FormCreate). Before that viewers see no cells and every question goes to the desktop.
   void Attach(ChScreen& screen, EventRouter& router);
 
-  int InboxFd() const { return inboxFd_; }
+  int InboxFd() const { return inboxWake_.Fd(); }
   // Handles everything that arrived; may run nested (a key opens a question whose wait
   // serves the inbox again).
   void ServeInbox();
@@ -167,7 +168,7 @@ class ViewerHub final : public AppHost, public seam::ViewerInbox {
   std::mutex inboxMutex_;
   std::deque<Event> inbox_;
   std::map<const seam::ViewerLink*, std::size_t> inboxBytes_;
-  int inboxFd_ = -1;
+  WakeSignal inboxWake_;
 
   std::map<std::uint16_t, Viewer> viewers_;  // by id; entries stay put while others come and go
   std::uint16_t nextViewerId_ = 1;
