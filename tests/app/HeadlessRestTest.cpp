@@ -96,37 +96,37 @@ TEST_F(HeadlessRestTest, AtRestTheLoopTicksOnceASecondAndAScreenOrAViewerBringsT
 }
 
 // Work for the main thread is taken up at once, not at the next resting tick: a step queued
-// by another thread (the OSC listener, the web server) and a request of the engine.
+// by another thread (the OSC listener, the web server) and a request of the engine (here the
+// end of the start-up run, which opens the time-table screen).
 TEST_F(HeadlessRestTest, WhatAnotherThreadLeavesForTheTickWakesTheRestingLoop) {
   EngineMailbox& mailbox = Parts(*app_).Mailbox();
   std::atomic<bool> stepRan{false};
   struct Case {
     const char* what;
     std::function<void()> post;
-    std::function<bool()> taken;
+    std::function<bool()> taken;  // only the main thread's handling makes it true
   };
   const Case cases[] = {
       {"a queued step", [&] { app_->PostToMain([&] { stepRan = true; }); }, [&] { return stepRan.load(); }},
-      {"an engine request", [&] { TryPostRequest(mailbox, RequestRunFinished); },
-       [&] { return mailbox.RunnerRequest.load() == RequestNone; }},
+      {"an engine request", [&] { TryPostRequest(mailbox, RequestStartUpFinished); },
+       [&] { return !app_->MainWindowActive(); }},
   };
   for (const Case& c : cases) {
+    ASSERT_TRUE(app_->AtRest()) << c.what;
     // A tick now (at once when the wake works, else at the resting tick): the next resting
     // tick is a second away.
     std::atomic<bool> ticked{false};
     app_->PostToMain([&] { ticked = true; });
     while (!ticked) loop_->Step();
 
-    std::atomic<bool> posted{false};
     Clock::time_point postedAt;
     std::thread poster([&] {
       std::this_thread::sleep_for(200ms);
       postedAt = Clock::now();
       c.post();
-      posted = true;
     });
     const auto end = Clock::now() + 3s;
-    while (!(posted && c.taken()) && Clock::now() < end) loop_->Step();
+    while (!c.taken() && Clock::now() < end) loop_->Step();
     const auto takenAt = Clock::now();
     poster.join();
     ASSERT_TRUE(c.taken()) << c.what;
