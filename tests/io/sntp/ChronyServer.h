@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "ChildExit.h"
 #include "TempFolder.h"
 
 namespace qzt::testkit {
@@ -33,11 +33,12 @@ class ChronyServer {
     }
     ready_ = pid_ > 0 && WaitUntilServing();
   }
+  // chronyd has been seen to take SIGTERM and stay in its select() for good: it then gets
+  // SIGKILL, so that it cannot hold the test (and the whole run) forever.
   ~ChronyServer() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
+      WaitForExitOrKill(pid_, std::chrono::seconds(5));
     }
   }
   ChronyServer(const ChronyServer&) = delete;
