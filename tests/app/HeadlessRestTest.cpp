@@ -6,17 +6,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <sstream>
 #include <thread>
 
-#include "SerialPortsOff.h"
-#include "TempFolder.h"
 #include "app/AppParts.h"
-#include "app/Application.h"
-#include "app/HeadlessHost.h"
-#include "app/HeadlessLoop.h"
+#include "app/HeadlessProgramFixture.h"
 #include "app/viewers/SeamViewer.h"
-#include "app/viewers/ViewerHub.h"
 #include "app/viewers/ViewerSocketServer.h"
 #include "engine/Requests.h"
 #include "io/IpcChannel.h"
@@ -29,30 +23,18 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class HeadlessRestTest : public ::testing::Test {
+class HeadlessRestTest : public HeadlessProgramFixture {
  protected:
   void SetUp() override {
     // As the real program runs: the Art-Net node (on loopback) feeds the engine every 20 ms.
     AppOptions options = TestProgramOptions(dir_.path());
     options.StartArtnet = true;
     IniFile(ProgramIniPath(dir_.path())).WriteString("General", "ArtnetDestination", "127.0.0.1");
-    hub_ = std::make_unique<ViewerHub>(host_);
-    app_ = std::make_unique<Application>(options, *hub_);
-    app_->FormCreate();
-    hub_->Attach(app_->Screen(), app_->Router());
-    loop_ = std::make_unique<HeadlessLoop>(*app_, host_);
-    loop_->ServeViewers(hub_.get());
-    host_.SetLoop([this] { return loop_->Step(); });
-    app_->FormShow();
+    StartProgram(options);
     // Past the start-up display, which ticks at the usual rate.
     const auto end = Clock::now() + 10s;
     while (!app_->AtRest() && Clock::now() < end) loop_->Step();
     ASSERT_TRUE(app_->AtRest());
-  }
-
-  void TearDown() override {
-    host_.SetLoop(nullptr);
-    if (app_) app_->FormClose();
   }
 
   // How often the loop ticked during `span`: each pass ends after a tick or after its wait,
@@ -62,13 +44,6 @@ class HeadlessRestTest : public ::testing::Test {
     for (const auto end = Clock::now() + span; Clock::now() < end; ++passes) loop_->Step();
     return passes;
   }
-
-  TempFolder dir_;
-  std::ostringstream out_;
-  HeadlessHost host_{out_};
-  std::unique_ptr<ViewerHub> hub_;
-  std::unique_ptr<Application> app_;
-  std::unique_ptr<HeadlessLoop> loop_;
 };
 
 TEST_F(HeadlessRestTest, AtRestTheLoopTicksOnceASecondAndAScreenOrAViewerBringsTheTickBack) {

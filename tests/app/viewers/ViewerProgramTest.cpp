@@ -15,6 +15,7 @@
 #include "ChildExit.h"
 #include "SeamViewer.h"
 #include "app/AppParts.h"
+#include "app/HeadlessProgramFixture.h"
 #include "SerialPortsOff.h"
 #include "TempFolder.h"
 #include "app/Application.h"
@@ -31,30 +32,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ViewerProgramTest : public ::testing::Test {
+class ViewerProgramTest : public HeadlessProgramFixture {
  protected:
   void Start(ViewerSocketOptions socketOptions = {}) {
-    KeepOffRealSerialPorts(dir_.path());
-    AppOptions options;
-    options.ProgramFolder = dir_.path();
-    options.InitIfMissing = true;
-    options.StartArtnet = false;
-    options.DryRunClock = true;
-    hub_ = std::make_unique<ViewerHub>(host_);
-    app_ = std::make_unique<Application>(options, *hub_);
-    app_->FormCreate();
-    hub_->Attach(app_->Screen(), app_->Router());
-    server_ = std::make_unique<ViewerSocketServer>(*hub_, socketOptions);
-    ASSERT_TRUE(server_->Open(path_)) << server_->LastError();
-    loop_ = std::make_unique<HeadlessLoop>(*app_, host_);
-    loop_->ServeViewers(hub_.get());
-    host_.SetLoop([this] { return loop_->Step(); });
-    app_->FormShow();
+    StartProgram(TestProgramOptions(dir_.path()), [&] {
+      server_ = std::make_unique<ViewerSocketServer>(*hub_, socketOptions);
+      ASSERT_TRUE(server_->Open(path_)) << server_->LastError();
+    });
   }
 
   void TearDown() override {
-    host_.SetLoop(nullptr);
-    if (app_) app_->FormClose();
+    HeadlessProgramFixture::TearDown();
     if (server_) server_->Close();
   }
 
@@ -77,14 +65,8 @@ class ViewerProgramTest : public ::testing::Test {
   // The viewer holds a full, current picture of the screen.
   bool SeesTheScreen(SeamViewer& viewer) { return viewer.Matches(app_->Screen()); }
 
-  TempFolder dir_;
   std::string path_ = IpcSocketPath(dir_.path(), kViewerSocketName);
-  std::ostringstream out_;
-  HeadlessHost host_{out_};
-  std::unique_ptr<ViewerHub> hub_;
-  std::unique_ptr<Application> app_;
   std::unique_ptr<ViewerSocketServer> server_;
-  std::unique_ptr<HeadlessLoop> loop_;
   std::optional<bool> closeAllowed_;
   int closeQueries_ = 0;
 };

@@ -7,12 +7,7 @@
 #include <future>
 #include <sstream>
 
-#include "SerialPortsOff.h"
-#include "TempFolder.h"
-#include "app/Application.h"
-#include "app/HeadlessHost.h"
-#include "app/HeadlessLoop.h"
-#include "app/viewers/ViewerHub.h"
+#include "app/HeadlessProgramFixture.h"
 #include "app/viewers/WebFrontEnd.h"
 #include "ui/remote/SeamMessages.h"
 #include "util/IniFile.h"
@@ -26,35 +21,23 @@ using namespace std::chrono_literals;
 
 constexpr std::uint16_t kPort = 18080;  // the test's own network namespace: no one else's
 
-class WebProgramTest : public ::testing::Test {
+class WebProgramTest : public HeadlessProgramFixture {
  protected:
   void Start(bool enable, bool password) {
-    KeepOffRealSerialPorts(dir_.path());
+    const AppOptions options = TestProgramOptions(dir_.path());
     IniFile ini(dir_.Path("QZT.INI"));
     ini.WriteInteger("Web", "Enable", enable ? 1 : 0);
     ini.WriteInteger("Web", "Port", kPort);
     ini.WriteString("Web", "Bind", "0.0.0.0");
     if (password) ini.WriteString("Web", "PasswordHash", *HashWebPassword("house left"));
-    AppOptions options;
-    options.ProgramFolder = dir_.path();
-    options.InitIfMissing = true;
-    options.StartArtnet = false;
-    options.DryRunClock = true;
-    hub_ = std::make_unique<ViewerHub>(host_);
-    app_ = std::make_unique<Application>(options, *hub_);
-    app_->FormCreate();
-    hub_->Attach(app_->Screen(), app_->Router());
-    web_ = std::make_unique<WebFrontEnd>(*hub_, *app_);
-    web_->Start(dir_.path(), [this](const std::string& line) { log_ += line + "\n"; });
-    loop_ = std::make_unique<HeadlessLoop>(*app_, host_);
-    loop_->ServeViewers(hub_.get());
-    host_.SetLoop([this] { return loop_->Step(); });
-    app_->FormShow();
+    StartProgram(options, [this] {
+      web_ = std::make_unique<WebFrontEnd>(*hub_, *app_);
+      web_->Start(dir_.path(), [this](const std::string& line) { log_ += line + "\n"; });
+    });
   }
 
   void TearDown() override {
-    host_.SetLoop(nullptr);
-    if (app_) app_->FormClose();
+    HeadlessProgramFixture::TearDown();
     if (web_) web_->Stop();
   }
 
@@ -73,15 +56,9 @@ class WebProgramTest : public ::testing::Test {
     return client.Response().value_or("");
   }
 
-  TempFolder dir_;
-  std::ostringstream out_;
-  HeadlessHost host_{out_};
   std::string log_;
   std::string cookie_;
-  std::unique_ptr<ViewerHub> hub_;
-  std::unique_ptr<Application> app_;
   std::unique_ptr<WebFrontEnd> web_;
-  std::unique_ptr<HeadlessLoop> loop_;
 };
 
 TEST_F(WebProgramTest, StatusAndTheScreenReachALoggedInBrowser) {
