@@ -73,7 +73,8 @@ void Application::FormCreate() {
   env_->ReloadHooks.SetSntpServers = [this](const std::vector<std::string>& servers) {
     devices_.venue->Sntp->SetServers(servers);
   };
-  devices_.remote = std::make_unique<RemoteDevices>(*env_, front_.host, [this] { mainWake_.Raise(); });
+  devices_.remote =
+      std::make_unique<RemoteDevices>(*env_, front_.host, [this] { mainWake_.Raise(); });
   CueDevices cueDevices = devices_.venue->ForCues();
   cueDevices.Midi = &devices_.remote->Midi();
   engine_.BuildCueActions(cueDevices, env_->DataFolder);

@@ -74,7 +74,8 @@ void Application::Tick() {
 
 bool Application::AtRest() const {
   if (!tickEnabled_ || closing_ || autoCount_ != 0 || commandPostPending_) return false;
-  if (tickInterval_ != kIdleTickMs || !MainWindowActive() || screens_.modals.AnyOpen()) return false;
+  if (tickInterval_ != kIdleTickMs || !MainWindowActive() || screens_.modals.AnyOpen())
+    return false;
   if (engine_.mailbox.RunnerRequest.load() != RequestNone || engine_.mailbox.ProgramEnded.load())
     return false;
   const Devices& venue = *devices_.venue;

@@ -3,8 +3,9 @@
 // command channel, the viewers' inbox and the signals, each served when its descriptor is
 // ready, sleeping in poll() in between. While the program is at rest and no viewer watches,
 // the tick comes once a second; what needs a tick sooner (an engine request, a queued step,
-// a MIDI message) raises the program's wake signal and is ticked at once. RunHeadless runs it; so does a question that waits
-// for a remote viewer's answer (nested), and tests drive it pass by pass.
+// a MIDI message) raises the program's wake signal and is ticked at once. RunHeadless runs
+// it; so does a question that waits for a remote viewer's answer (nested), and tests drive
+// it pass by pass.
 #include <chrono>
 
 namespace qzt {

@@ -1,6 +1,5 @@
 #include "app/viewers/ViewerHub.h"
 
-
 #include "app/viewers/RemoteDialogs.h"
 #include "ui/ScreenGeometry.h"
 
