@@ -6,14 +6,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "JackServer.h"
 #include "app/AppParts.h"
 #include "app/HeadlessProgramFixture.h"
+#include "app/RemoteDevices.h"
 #include "app/viewers/SeamViewer.h"
 #include "app/viewers/ViewerSocketServer.h"
 #include "engine/Requests.h"
 #include "io/IpcChannel.h"
+#include "io/midi/JackMidiPeer.h"
 #include "ui/VirtualKeys.h"
 #include "util/IniFile.h"
 
@@ -25,7 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 class HeadlessRestTest : public HeadlessProgramFixture {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartAtRest(); }
+
+  void StartAtRest() {
     // As the real program runs: the Art-Net node (on loopback) feeds the engine every 20 ms.
     AppOptions options = TestProgramOptions(dir_.path());
     options.StartArtnet = true;
@@ -35,6 +41,28 @@ class HeadlessRestTest : public HeadlessProgramFixture {
     const auto end = Clock::now() + 10s;
     while (!app_->AtRest() && Clock::now() < end) loop_->Step();
     ASSERT_TRUE(app_->AtRest());
+  }
+
+  // From `post`, made by another thread 200 ms after a tick (the next resting tick a second
+  // away), until the loop has done what makes `taken` true; 3 s at most. A resting tick would
+  // take it up 800 ms after the post.
+  Clock::duration TimeToTake(const std::function<void()>& post, const std::function<bool()>& taken) {
+    // A tick now (at once when the wake works, else at the resting tick).
+    std::atomic<bool> ticked{false};
+    app_->PostToMain([&] { ticked = true; });
+    while (!ticked) loop_->Step();
+
+    Clock::time_point postedAt;
+    std::thread poster([&] {
+      std::this_thread::sleep_for(200ms);
+      postedAt = Clock::now();
+      post();
+    });
+    const auto end = Clock::now() + 3s;
+    while (!taken() && Clock::now() < end) loop_->Step();
+    const auto takenAt = Clock::now();
+    poster.join();
+    return taken() ? takenAt - postedAt : Clock::duration::max();
   }
 
   // How often the loop ticked during `span`: each pass ends after a tick or after its wait,
@@ -88,26 +116,47 @@ TEST_F(HeadlessRestTest, WhatAnotherThreadLeavesForTheTickWakesTheRestingLoop) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(app_->AtRest()) << c.what;
-    // A tick now (at once when the wake works, else at the resting tick): the next resting
-    // tick is a second away.
-    std::atomic<bool> ticked{false};
-    app_->PostToMain([&] { ticked = true; });
-    while (!ticked) loop_->Step();
-
-    Clock::time_point postedAt;
-    std::thread poster([&] {
-      std::this_thread::sleep_for(200ms);
-      postedAt = Clock::now();
-      c.post();
-    });
-    const auto end = Clock::now() + 3s;
-    while (!c.taken() && Clock::now() < end) loop_->Step();
-    const auto takenAt = Clock::now();
-    poster.join();
-    ASSERT_TRUE(c.taken()) << c.what;
-    // The resting tick would take it up 800 ms after the post.
-    EXPECT_LT(takenAt - postedAt, 500ms) << c.what << " waited for the resting tick";
+    const Clock::duration took = TimeToTake(c.post, c.taken);
+    ASSERT_NE(took, Clock::duration::max()) << c.what << " was never taken up";
+    EXPECT_LT(took, 500ms) << c.what << " waited for the resting tick";
   }
+}
+
+// A venue's show control: the MIDI input is open on a device (a JACK MIDI client here), the
+// program rests, and a GO arrives. The main tick hands it on at once.
+class HeadlessRestMidiTest : public HeadlessRestTest {
+ protected:
+  void SetUp() override {
+    QZT_SKIP_WITHOUT_JACK();
+    jack_ = std::make_unique<JackServer>();
+    ASSERT_TRUE(jack_->ready());
+    peer_ = std::make_unique<JackMidiPeer>();
+    ASSERT_TRUE(peer_->ok());
+    IniFile(ProgramIniPath(dir_.path())).WriteString(kMidiPortSection, kMidiApiKey, "jack");
+    IniFile dataSet(dir_.Path("MRVQDAT.INI"));
+    dataSet.WriteInteger(kMidiPortSection, kInDriverKey, 9);  // past the list: by name
+    dataSet.WriteString(kMidiPortSection, kInNameKey, peer_->OutPortName());
+    StartAtRest();
+  }
+  void TearDown() override {
+    HeadlessRestTest::TearDown();
+    app_.reset();  // its JACK clients close before the server goes
+  }
+
+  std::unique_ptr<JackServer> jack_;
+  std::unique_ptr<JackMidiPeer> peer_;
+};
+
+TEST_F(HeadlessRestMidiTest, AShowControlGoAtTheMidiInputWakesTheRestingLoop) {
+  ASSERT_TRUE(Parts(*app_).Remote()->Midi().InputOpen());
+  ASSERT_TRUE(peer_->WaitConnected(false));
+  Parts(*app_).Mailbox().AcceptInputs = false;  // shown, not performed: the menu stays
+  const Clock::duration took = TimeToTake(
+      [&] { peer_->Send({0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0x33, 0xF7}); },  // GO, event 3
+      [&] { return out_.str().find("MSC: ext 3 (disable)") != std::string::npos; });
+  ASSERT_NE(took, Clock::duration::max()) << out_.str();
+  // The JACK server hands the message over a period or two late (6 ms each).
+  EXPECT_LT(took, 500ms) << "the GO waited for the resting tick";
 }
 
 }  // namespace
