@@ -79,7 +79,7 @@ class Application final : private RouterHooks, private MainMenuActions {
   // main window is up with no question open, the start-up display is over, no run counts,
   // nothing waits for a tick, and no device that the tick services is open (serial ports, a
   // contact card, OLA). Only the status panels would be redrawn, for nobody when no viewer
-  // is attached.
+  // is attached. A device that UpdateStatusPanels starts to service belongs in this list.
   bool AtRest() const;
   std::string StatusText() { return StatusLine(); }
 
